@@ -1,0 +1,13 @@
+# All from Debian packages; tools/setup installs them.
+find_package(SDL2 REQUIRED CONFIG)
+find_package(SDL2_image REQUIRED CONFIG)
+find_package(SDL2_mixer REQUIRED CONFIG)
+find_package(SDL2_ttf REQUIRED CONFIG)
+find_package(pugixml REQUIRED CONFIG)
+if(PLUMBRIX_TESTS)
+  find_package(GTest REQUIRED)
+  include(GoogleTest)
+endif()
+if(PLUMBRIX_BENCH)
+  find_package(benchmark REQUIRED)
+endif()
