@@ -1,0 +1,41 @@
+#pragma once
+// Scene transitions. A transition is itself a scene the director runs between the old and
+// the new scene; touches and the back key are withheld while it runs.
+#include "engine/base/Geometry.h"
+#include "engine/scene/Scene.h"
+
+namespace eng {
+
+/// Fades the old scene out to a colour (black by default) and the new one in, over
+/// `duration` seconds in all. With duration 0 the switch still takes a few frames: the old
+/// scene shows one more frame, then the new one, then the transition ends.
+class TransitionFade : public Scene {
+public:
+    static TransitionFade* create(float duration, Scene* next, Color3B colour = {0, 0, 0});
+
+    bool isTransition() const override { return true; }
+    Scene* getInScene() const { return in_.get(); }
+    Scene* getOutScene() const { return out_.get(); }
+    float getDuration() const { return duration_; }
+
+    void onEnter() override;
+    void onExit() override;
+    void draw(Renderer& renderer, const AffineTransform& world) override;
+    /// Advances the fade; the director calls it once per frame.
+    void tick(float dt);
+    bool isFinished() const { return finished_; }
+
+protected:
+    TransitionFade(float duration, Scene* next, Color3B colour);
+    ~TransitionFade() override;
+
+private:
+    RefPtr<Scene> in_, out_;
+    float duration_, elapsed_ = 0;
+    int frames_ = 0;
+    Color3B colour_;
+    bool finished_ = false;
+    bool switched_ = false;
+};
+
+}  // namespace eng

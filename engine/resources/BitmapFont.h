@@ -1,0 +1,44 @@
+#pragma once
+// Bitmap fonts in the BMFont text format (.fnt with PNG pages), cached by path.
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/base/Geometry.h"
+#include "engine/base/Ref.h"
+
+namespace eng {
+
+class Texture;
+
+class BitmapFont : public Ref {
+public:
+    struct Glyph {
+        Rect rect;  ///< in the page texture, pixels, origin top-left
+        float xOffset = 0, yOffset = 0, xAdvance = 0;
+        int page = 0;
+    };
+    /// Parses `text` (the .fnt contents); pages are loaded relative to `file`'s folder.
+    /// Returns nullptr with a message naming `file` and the line when malformed.
+    static BitmapFont* parse(const std::string& file, const std::string& text);
+    /// Loads (once) an asset-relative .fnt; nullptr when missing or malformed (reported once).
+    static BitmapFont* load(const std::string& file);
+
+    const Glyph* glyph(char32_t c) const;
+    float lineHeight() const { return lineHeight_; }
+    float base() const { return base_; }
+    Texture* page(int index) const;
+    float kerning(char32_t first, char32_t second) const;
+
+protected:
+    BitmapFont() = default;
+    ~BitmapFont() override;
+
+private:
+    std::unordered_map<char32_t, Glyph> glyphs_;
+    std::unordered_map<unsigned long long, float> kerning_;
+    std::vector<RefPtr<Texture>> pages_;
+    float lineHeight_ = 0, base_ = 0;
+};
+
+}  // namespace eng

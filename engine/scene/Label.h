@@ -1,0 +1,38 @@
+#pragma once
+// Text in a bitmap font (BMFont text format with PNG pages). Default anchor (0.5, 0.5); the
+// content size is the laid-out text's.
+#include <string>
+
+#include "engine/scene/Node.h"
+
+namespace eng {
+
+class BitmapFont;
+
+class Label : public Node {
+public:
+    /// `fontFile` is an asset-relative .fnt path. A missing font still gives a label (its
+    /// text drawn as placeholder boxes), never nullptr.
+    static Label* createWithBMFont(const std::string& fontFile, const std::string& text);
+
+    void setString(const std::string& text);
+    const std::string& getString() const { return text_; }
+    void setColor(Color3B c) { color_ = c; }
+    Color3B getColor() const { return color_; }
+
+    void draw(Renderer& renderer, const AffineTransform& world) override;
+    std::string_view imageName() const override { return fontFile_; }
+
+protected:
+    Label();
+    ~Label() override;
+
+private:
+    void layout();
+    RefPtr<BitmapFont> font_;
+    std::string fontFile_;
+    std::string text_;
+    Color3B color_;
+};
+
+}  // namespace eng

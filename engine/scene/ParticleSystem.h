@@ -1,0 +1,98 @@
+#pragma once
+// Particle emitters: built from a description file, or the built-in smoke emitter.
+// Particles live in the emitter's parent space (free: they stay where they were emitted when
+// the emitter moves) and simulate every frame while the emitter is running, headless too.
+#include <string>
+#include <vector>
+
+#include "engine/base/Geometry.h"
+#include "engine/scene/Node.h"
+
+namespace eng {
+
+class Texture;
+
+/// Every setting of an emitter, with defaults in one place (those of a gentle puff).
+struct EmitterSettings {
+    int totalParticles = 100;
+    float duration = -1;  ///< seconds of emission; -1 for ever
+    float life = 1, lifeVar = 0.25f;
+    float angle = 90, angleVar = 20;  ///< degrees, counter-clockwise from +x (emission heading)
+    float speed = 60, speedVar = 20;
+    Vec2 gravity;
+    float radialAccel = 0, radialAccelVar = 0;
+    float tangentialAccel = 0, tangentialAccelVar = 0;
+    float startSize = 30, startSizeVar = 10;
+    float endSize = 60, endSizeVar = 0;  ///< -1: same as start
+    float startSpin = 0, startSpinVar = 0, endSpin = 0, endSpinVar = 0;
+    Vec2 posVar{20, 0};
+    Color4F startColor{0.8f, 0.8f, 0.8f, 1}, startColorVar{0, 0, 0, 0};
+    Color4F endColor{0, 0, 0, 1}, endColorVar{0, 0, 0, 0};
+    float emissionRate = -1;  ///< particles per second; -1: totalParticles / life
+    bool additive = false;
+    std::string texture;  ///< asset-relative path; empty: a soft round dot
+};
+
+class ParticleSystem : public Node {
+public:
+    /// From an asset-relative description file (plist); a missing or broken file is logged
+    /// once and gives a small visible placeholder emitter, never nullptr.
+    static ParticleSystem* create(const std::string& descriptionFile);
+    static ParticleSystem* createWithSettings(const EmitterSettings& settings);
+
+    EmitterSettings& settings() { return settings_; }
+    const EmitterSettings& settings() const { return settings_; }
+    void setLife(float s) { settings_.life = s; }
+    void setDuration(float s) { settings_.duration = s; }
+    void setStartColor(Color4F c) { settings_.startColor = c; }
+    void setEndColor(Color4F c) { settings_.endColor = c; }
+    void setGravity(Vec2 g) { settings_.gravity = g; }
+    void setEmissionRate(float perSecond) { settings_.emissionRate = perSecond; }
+    void setStartSize(float s) { settings_.startSize = s; }
+    void setEndSize(float s) { settings_.endSize = s; }
+    void setRadialAccel(float a) { settings_.radialAccel = a; }
+    void setTotalParticles(int n) { settings_.totalParticles = n; }
+
+    /// Stops emitting; live particles fade out by their life.
+    void stopSystem();
+    /// Starts emitting again from the beginning of the duration (live particles cleared).
+    void resetSystem();
+    bool isActive() const { return active_; }
+    int getParticleCount() const { return static_cast<int>(particles_.size()); }
+
+    void update(float dt) override;
+    void onEnter() override;
+    void draw(Renderer& renderer, const AffineTransform& world) override;
+    std::string_view imageName() const override { return source_; }
+
+protected:
+    ParticleSystem();
+    ~ParticleSystem() override;
+
+    struct Particle {
+        Vec2 pos, start, dir;
+        float radialAccel, tangentialAccel, life, size, deltaSize, spin, deltaSpin;
+        Color4F color, deltaColor;
+    };
+
+private:
+    void emit();
+    EmitterSettings settings_;
+    RefPtr<Texture> texture_;
+    std::vector<Particle> particles_;
+    std::string source_;
+    float elapsed_ = 0, emitCounter_ = 0;
+    bool active_ = true;
+};
+
+/// The built-in smoke emitter: grey puffs rising; every setting may be changed after create.
+class ParticleSmoke : public ParticleSystem {
+public:
+    static ParticleSmoke* create();
+    static EmitterSettings defaults();
+
+protected:
+    ParticleSmoke() = default;
+};
+
+}  // namespace eng

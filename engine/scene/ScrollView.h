@@ -1,0 +1,54 @@
+#pragma once
+// A clipped window onto a larger container node, scrolled by dragging. It sees the touches
+// that begin inside its view rectangle but does not take them: the layers under it get them
+// too. The container's position is the content offset.
+#include "engine/scene/Layer.h"
+
+namespace eng {
+
+class ScrollView : public Layer {
+public:
+    enum class Direction { Horizontal, Vertical, Both };
+
+    /// `container` may be nullptr (an empty one is made). View size in points.
+    static ScrollView* create(Size viewSize, Node* container);
+
+    Node* getContainer() const { return container_; }
+    void setViewSize(Size s);
+    Size getViewSize() const { return viewSize_; }
+    void setDirection(Direction d) { direction_ = d; }
+    Direction getDirection() const { return direction_; }
+    /// Scrolls so the container sits at `offset` (clamped to the scrollable range).
+    void setContentOffset(Vec2 offset);
+    Vec2 getContentOffset() const;
+    /// Range the offset may take: [minContainerOffset, maxContainerOffset].
+    Vec2 minContainerOffset() const;
+    Vec2 maxContainerOffset() const;
+    bool isDragging() const { return dragging_; }
+
+    /// The rectangle of the view in world (scene) coordinates, used for clipping and hits.
+    Rect viewRectInWorld() const;
+
+    /// Touch routing used by the director (never takes a touch).
+    void touchBegan(const Touch& t);
+    void touchMoved(const Touch& t);
+    void touchEnded(const Touch& t);
+
+    void visitClipped(Renderer& renderer, const AffineTransform& parentWorld);
+    void update(float dt) override;
+
+protected:
+    ScrollView();
+    ~ScrollView() override;
+
+private:
+    Node* container_ = nullptr;
+    Size viewSize_;
+    Direction direction_ = Direction::Horizontal;
+    bool dragging_ = false;
+    int touchId_ = -1;
+    Vec2 lastTouch_;
+    Vec2 velocity_;
+};
+
+}  // namespace eng
