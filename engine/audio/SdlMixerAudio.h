@@ -1,0 +1,61 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "engine/audio/Audio.h"
+
+namespace eng {
+
+// The playing backend, on SDL_mixer: WAV and MP3 files, one music stream and effects on
+// mixer channels. Without an audio device it logs one line and stays silent; a file that will
+// not decode is reported missing once and does not play. One instance at a time (SDL_mixer is
+// global); it opens and closes SDL's audio subsystem itself.
+class SdlMixerAudio : public AudioBackend {
+public:
+    struct Config {
+        int frequency = 44100;
+        int outputChannels = 2;
+        int chunkSize = 1024;
+        int effectChannels = 32;      // grown, doubling, when all are busy
+        int maxEffectChannels = 256;  // beyond this an effect does not play
+    };
+
+    SdlMixerAudio();
+    explicit SdlMixerAudio(const Config& config);
+    ~SdlMixerAudio() override;
+    SdlMixerAudio(const SdlMixerAudio&) = delete;
+    SdlMixerAudio& operator=(const SdlMixerAudio&) = delete;
+
+    // False when no device opened: every call is then a no-op.
+    bool active() const;
+
+    void playMusic(const std::string& file, bool loop) override;
+    void pauseMusic() override;
+    void resumeMusic() override;
+    void stopMusic() override;
+    void setMusicVolume(float v) override;
+    float musicVolume() const override;
+    unsigned playEffect(const std::string& file, bool loop = false) override;
+    void stopEffect(unsigned id) override;
+    void pauseEffect(unsigned id) override;
+    void resumeEffect(unsigned id) override;
+    void stopAllEffects() override;
+    void pauseAllEffects() override;
+    void resumeAllEffects() override;
+    void preloadEffect(const std::string& file) override;
+    void setEffectsVolume(float v) override;
+    float effectsVolume() const override;
+
+    bool musicPlaying() const;  // true while paused too
+    bool musicPaused() const;
+    bool effectPlaying(unsigned id) const;  // true while paused too
+    bool effectPaused(unsigned id) const;
+    int effectChannelCount() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace eng
