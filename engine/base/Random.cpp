@@ -7,7 +7,9 @@ namespace eng {
 namespace {
 
 constexpr uint64_t kMultiplier = 6364136223846793005ULL;
-constexpr uint64_t kIncrement = 1442695040888963407ULL;  // odd: the stream of every run
+// Stream 54, the one of PCG's reference demo, so its published outputs check ours.
+constexpr uint64_t kStream = 54;
+constexpr uint64_t kIncrement = (kStream << 1u) | 1u;
 constexpr uint64_t kDefaultSeed = 1;
 
 struct Pcg32 {

@@ -170,7 +170,7 @@ void Settings::load() {
     std::string path = filePath();
     std::optional<std::string> text = readFile(path);
     if (!text) {
-        if (errno == ENOENT) return;
+        if (errno == ENOENT || errno == ENOTDIR) return;  // nothing stored yet
         keepAsBackup(std::strerror(errno));
         return;
     }
