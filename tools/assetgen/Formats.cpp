@@ -1,0 +1,303 @@
+#include "tools/assetgen/Formats.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "tools/assetgen/Pictures.h"
+
+namespace assetgen {
+namespace {
+
+constexpr int kFrameGap = 2;  // keeps filtering from bleeding one frame into the next
+
+std::string num(double v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g", v);
+    return buf;
+}
+
+std::string folderOf(const std::string& path) {
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "" : path.substr(0, slash + 1);
+}
+
+bool parseRange(const std::string& spec, std::string& format, int& first, int& last) {
+    size_t colon = spec.rfind(':');
+    if (colon == std::string::npos) return false;
+    format = spec.substr(0, colon);
+    return std::sscanf(spec.c_str() + colon + 1, "%d-%d", &first, &last) == 2 && first <= last &&
+           format.find("%d") != std::string::npos;
+}
+
+// One emitter per look: the settings that make it read as what it is.
+struct Emitter {
+    const char* look;
+    int maxParticles;
+    double life, lifeVar, angle, angleVar, speed, speedVar, gravityX, gravityY, radial;
+    double startSize, startSizeVar, endSize, endSizeVar, spreadX, spreadY;
+    double startAlpha, colourVar, endAlpha;
+    int blendDst;  // 1 additive, 771 alpha
+};
+constexpr std::array<Emitter, 3> kEmitters{{
+    // Rainbow sparkle: additive points of every hue bursting out and falling softly.
+    {"rainbow", 220, 1.6, 0.5, 90, 360, 170, 60, 0, -60, 0, 36, 12, 6, 4, 220, 220, 1, 1.0, 0, 1},
+    // Shower spray: fast droplets straight down with a little spread.
+    {"shower", 300, 0.6, 0.2, 270, 12, 320, 60, 0, -500, 0, 12, 4, 18, 6, 6, 2, 0.9, 0.1, 0, 771},
+    // Steam: slow, growing, fading puffs rising from a wide source.
+    {"steam", 60, 2.2, 0.6, 90, 18, 55, 20, 0, 25, 0, 40, 10, 130, 25, 45, 8, 0.5, 0.05, 0, 771},
+}};
+
+void key(std::ostringstream& x, const char* k, double v, bool integer = false) {
+    x << "  <key>" << k << "</key>";
+    if (integer)
+        x << "<integer>" << static_cast<long long>(v) << "</integer>\n";
+    else
+        x << "<real>" << num(v) << "</real>\n";
+}
+
+std::string particlePlist(const Emitter& m, Rgba c, const std::string& texture) {
+    std::ostringstream x;
+    x << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n";
+    key(x, "maxParticles", m.maxParticles, true);
+    key(x, "duration", -1);
+    key(x, "particleLifespan", m.life);
+    key(x, "particleLifespanVariance", m.lifeVar);
+    key(x, "angle", m.angle);
+    key(x, "angleVariance", m.angleVar);
+    key(x, "speed", m.speed);
+    key(x, "speedVariance", m.speedVar);
+    key(x, "gravityx", m.gravityX);
+    key(x, "gravityy", m.gravityY);
+    key(x, "radialAcceleration", m.radial);
+    key(x, "radialAccelVariance", 0);
+    key(x, "tangentialAcceleration", 0);
+    key(x, "tangentialAccelVariance", 0);
+    key(x, "startParticleSize", m.startSize);
+    key(x, "startParticleSizeVariance", m.startSizeVar);
+    key(x, "finishParticleSize", m.endSize);
+    key(x, "finishParticleSizeVariance", m.endSizeVar);
+    key(x, "rotationStart", 0);
+    key(x, "rotationStartVariance", 180);
+    key(x, "rotationEnd", 0);
+    key(x, "rotationEndVariance", 180);
+    key(x, "sourcePositionVariancex", m.spreadX);
+    key(x, "sourcePositionVariancey", m.spreadY);
+    const std::array<std::pair<const char*, double>, 4> start{
+        {{"Red", c.r}, {"Green", c.g}, {"Blue", c.b}, {"Alpha", m.startAlpha}}};
+    for (auto [name, v] : start) {
+        key(x, ("startColor" + std::string(name)).c_str(), v);
+        key(x, ("startColorVariance" + std::string(name)).c_str(),
+            std::string(name) == "Alpha" ? 0 : m.colourVar);
+        key(x, ("finishColor" + std::string(name)).c_str(),
+            std::string(name) == "Alpha" ? m.endAlpha : v);
+        key(x, ("finishColorVariance" + std::string(name)).c_str(),
+            std::string(name) == "Alpha" ? 0 : m.colourVar);
+    }
+    key(x, "emitterType", 0, true);
+    key(x, "blendFuncSource", 770, true);
+    key(x, "blendFuncDestination", m.blendDst, true);
+    x << "  <key>textureFileName</key><string>" << texture << "</string>\n";
+    x << "</dict>\n</plist>\n";
+    return x.str();
+}
+
+bool makePage(const Entry& page, const std::string& root, TextRenderer& fonts, Made& made,
+              std::string& error) {
+    Canvas c(page.width, page.height);
+    if (!drawPicture(page, 0, 1, fonts, c, error)) return false;
+    made = {page.path, page.width, page.height};
+    return c.savePng(root + "/" + page.path, error);
+}
+
+const Entry* pageFor(const Entry& e, const Manifest& m, const std::string& key,
+                     std::string& error) {
+    const Entry* page = m.find(e.option(key));
+    if (!page || page->kind != Kind::Page) {
+        error = "line " + std::to_string(e.line) + ": " + key + "=" + e.option(key) +
+                " must name a page line of the manifest";
+        return nullptr;
+    }
+    if (relativeToOwner(e.path, page->path).empty()) {
+        error = "line " + std::to_string(e.line) + ": the page must sit in the same folder";
+        return nullptr;
+    }
+    return page;
+}
+
+}  // namespace
+
+std::string relativeToOwner(const std::string& owner, const std::string& page) {
+    std::string folder = folderOf(owner);
+    if (page.compare(0, folder.size(), folder) != 0) return "";
+    std::string rest = page.substr(folder.size());
+    return rest.find('/') == std::string::npos ? rest : "";
+}
+
+bool writeText(const std::string& path, const std::string& text, std::string& error) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+    if (!out) error = path + ": cannot be written";
+    return bool(out);
+}
+
+bool makeSheet(const Entry& e, const std::string& root, TextRenderer& fonts, Made& made,
+               std::string& error) {
+    std::string format;
+    int first = 0, last = 0;
+    if (!parseRange(e.option("frames"), format, first, last)) {
+        error = "line " + std::to_string(e.line) + ": frames= must be like NAME%d.png:1-6";
+        return false;
+    }
+    std::string page = e.option("page");
+    std::string texture = relativeToOwner(e.path, page);
+    if (texture.empty()) {
+        error = "line " + std::to_string(e.line) + ": page= must sit beside the sheet";
+        return false;
+    }
+    const int count = last - first + 1;
+    const int pw = count * (e.width + kFrameGap) - kFrameGap, ph = e.height;
+    Canvas sheet(pw, ph);
+    std::ostringstream x;
+    x << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
+      << "  <key>frames</key>\n  <dict>\n";
+    const std::vector<std::string> names = expandNumbered(format, first, last);
+    for (int i = 0; i < count; ++i) {
+        Canvas frame(e.width, e.height);
+        if (!drawPicture(e, i, count, fonts, frame, error)) return false;
+        const int fx = i * (e.width + kFrameGap);
+        sheet.draw(frame, fx, 0);
+        x << "    <key>" << names[size_t(i)] << "</key>\n    <dict>\n"
+          << "      <key>frame</key><string>{{" << fx << ",0},{" << e.width << "," << e.height
+          << "}}</string>\n"
+          << "      <key>offset</key><string>{0,0}</string>\n"
+          << "      <key>rotated</key><false/>\n"
+          << "      <key>sourceSize</key><string>{" << e.width << "," << e.height
+          << "}</string>\n    </dict>\n";
+    }
+    x << "  </dict>\n  <key>metadata</key>\n  <dict>\n"
+      << "    <key>format</key><integer>2</integer>\n"
+      << "    <key>textureFileName</key><string>" << texture << "</string>\n"
+      << "    <key>size</key><string>{" << pw << "," << ph << "}</string>\n"
+      << "  </dict>\n</dict>\n</plist>\n";
+    made = {page, pw, ph};
+    return sheet.savePng(root + "/" + page, error) &&
+           writeText(root + "/" + e.path, x.str(), error);
+}
+
+bool makeParticle(const Entry& e, const Manifest& m, const std::string& root, TextRenderer& fonts,
+                  Made& made, std::string& error) {
+    const Emitter* emitter = nullptr;
+    for (const auto& k : kEmitters)
+        if (e.style == k.look) emitter = &k;
+    if (!emitter) {
+        error = "line " + std::to_string(e.line) + ": unknown particle look '" + e.style + "'";
+        return false;
+    }
+    const Entry* page = pageFor(e, m, "texture", error);
+    if (!page || !makePage(*page, root, fonts, made, error)) return false;
+    std::string text =
+        particlePlist(*emitter, toRgba(e.colour), relativeToOwner(e.path, page->path));
+    return writeText(root + "/" + e.path, text, error);
+}
+
+namespace {
+
+struct Glyph {
+    int id, x, y, w, h, xoffset, yoffset, advance;
+};
+
+// Renders one character white with a dark outline of `o` pixels.
+SDL_Surface* renderGlyph(TTF_Font* font, TTF_Font* outlined, int c, Rgba colour) {
+    Uint16 ch = static_cast<Uint16>(c);
+    SDL_Color fill{Uint8(colour.r * 255), Uint8(colour.g * 255), Uint8(colour.b * 255), 255};
+    SDL_Surface* back = TTF_RenderGlyph_Blended(outlined, ch, SDL_Color{30, 30, 40, 255});
+    SDL_Surface* front = TTF_RenderGlyph_Blended(font, ch, fill);
+    if (!back || !front) {
+        SDL_FreeSurface(back);
+        SDL_FreeSurface(front);
+        return nullptr;
+    }
+    SDL_Rect at{TTF_GetFontOutline(outlined), TTF_GetFontOutline(outlined), front->w, front->h};
+    SDL_SetSurfaceBlendMode(front, SDL_BLENDMODE_BLEND);
+    SDL_BlitSurface(front, nullptr, back, &at);
+    SDL_FreeSurface(front);
+    return back;
+}
+
+void copyInto(Canvas& page, SDL_Surface* glyph, int x, int y) {
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(glyph, SDL_PIXELFORMAT_RGBA32, 0);
+    if (!rgba) return;
+    auto* p = static_cast<const unsigned char*>(rgba->pixels);
+    for (int j = 0; j < rgba->h; ++j)
+        for (int i = 0; i < rgba->w; ++i) {
+            const unsigned char* q = p + size_t(j) * size_t(rgba->pitch) + size_t(i) * 4;
+            page.blend(x + i, y + j, {q[0] / 255.0f, q[1] / 255.0f, q[2] / 255.0f, q[3] / 255.0f},
+                       1);
+        }
+    SDL_FreeSurface(rgba);
+}
+
+}  // namespace
+
+bool makeFont(const Entry& e, const Manifest& m, const std::string& root, TextRenderer& fonts,
+              Made& made, std::string& error) {
+    const Entry* pageEntry = pageFor(e, m, "page", error);
+    if (!pageEntry) return false;
+    TTF_Font* font = fonts.font(e.points);
+    TTF_Font* outlined = TTF_OpenFont(fonts.file().c_str(), e.points);
+    if (!font || !outlined) {
+        if (outlined) TTF_CloseFont(outlined);
+        error = fonts.file() + ": cannot open the font";
+        return false;
+    }
+    constexpr int kOutline = 2;
+    TTF_SetFontOutline(outlined, kOutline);
+    Canvas page(pageEntry->width, pageEntry->height);
+    std::vector<Glyph> glyphs;
+    int x = 0, y = 0, rowHeight = 0;
+    bool fits = true;
+    for (int c = 32; c <= 126; ++c) {
+        int minx, maxx, miny, maxy, advance;
+        SDL_Surface* g = renderGlyph(font, outlined, c, toRgba(e.colour));
+        if (!g || TTF_GlyphMetrics(font, Uint16(c), &minx, &maxx, &miny, &maxy, &advance) != 0) {
+            SDL_FreeSurface(g);
+            continue;
+        }
+        if (x + g->w > page.width()) x = 0, y += rowHeight + 1, rowHeight = 0;
+        if (y + g->h > page.height()) fits = false;
+        copyInto(page, g, x, y);
+        glyphs.push_back({c, x, y, g->w, g->h, -kOutline, -kOutline, advance});
+        x += g->w + 1;
+        rowHeight = std::max(rowHeight, g->h);
+        SDL_FreeSurface(g);
+    }
+    TTF_CloseFont(outlined);
+    if (!fits) {
+        error = "line " + std::to_string(e.line) + ": the glyphs need a taller page than " +
+                std::to_string(page.height()) + " (reached " + std::to_string(y + rowHeight) + ")";
+        return false;
+    }
+    std::ostringstream t;
+    const std::string pageName = relativeToOwner(e.path, pageEntry->path);
+    t << "info face=\"" << TTF_FontFaceFamilyName(font) << "\" size=" << e.points
+      << " bold=1 italic=0 charset=\"\" unicode=1 stretchH=100 smooth=1 aa=1 padding=0,0,0,0"
+         " spacing=1,1\n"
+      << "common lineHeight=" << TTF_FontLineSkip(font) << " base=" << TTF_FontAscent(font)
+      << " scaleW=" << page.width() << " scaleH=" << page.height() << " pages=1 packed=0\n"
+      << "page id=0 file=\"" << pageName << "\"\n"
+      << "chars count=" << glyphs.size() << "\n";
+    for (const Glyph& g : glyphs)
+        t << "char id=" << g.id << " x=" << g.x << " y=" << g.y << " width=" << g.w
+          << " height=" << g.h << " xoffset=" << g.xoffset << " yoffset=" << g.yoffset
+          << " xadvance=" << g.advance << " page=0 chnl=15\n";
+    made = {pageEntry->path, page.width(), page.height()};
+    return page.savePng(root + "/" + pageEntry->path, error) &&
+           writeText(root + "/" + e.path, t.str(), error);
+}
+
+}  // namespace assetgen
