@@ -1,0 +1,86 @@
+#pragma once
+// The common shape of every screen: a layer class with a layer factory and a scene factory,
+// a setup that starts and ends the same way, and the touch conversion every handler uses.
+//
+//   class SelectionScene : public Screen<SelectionScene> {
+//   public:
+//       bool init() override {            // the engine calls the layer's setup `init`
+//           if (!beginSetup()) return false;
+//           ... build the nodes ...
+//           finishSetup();                // touches and the back key
+//           return true;
+//       }
+//   };
+//   eng::Scene* scene = SelectionScene::createScene();
+//
+// A screen keeps the public default constructor the compiler gives it: the factories
+// allocate it. Members that point at children do not own them.
+#include "engine/actions/Action.h"
+#include "engine/base/Geometry.h"
+#include "engine/scene/Layer.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/Scene.h"
+
+namespace plumbrix {
+
+/// Allocates a T, runs its setup; a failed setup destroys it and gives nullptr. Otherwise
+/// the layer goes to the release pool (it dies at the end of the frame unless held).
+template <class T>
+T* createLayer() {
+    T* layer = new T();
+    if (!layer->init()) {
+        layer->release();
+        return nullptr;
+    }
+    layer->autorelease();
+    return layer;
+}
+
+/// An empty scene with one new T at z 0 (an empty scene when T's setup failed).
+template <class T>
+eng::Scene* createScene() {
+    eng::Scene* scene = eng::Scene::create();
+    if (T* layer = createLayer<T>()) scene->addChild(layer, 0);
+    return scene;
+}
+
+/// The base of every screen layer: `winsize` and the common start and end of setup.
+class ScreenLayer : public eng::Layer {
+public:
+    /// The window size read at setup (design points, 640 x 960).
+    eng::Size winsize;
+
+    /// (a, b) of the window: (a * width, b * height).
+    eng::Vec2 ofWindow(float a, float b) const { return {winsize.width * a, winsize.height * b}; }
+    eng::Vec2 ofWindow(eng::Vec2 fraction) const { return ofWindow(fraction.x, fraction.y); }
+
+protected:
+    /// The engine layer's own setup, then `winsize`. False when the engine layer fails.
+    bool beginSetup();
+    /// Lets the layer receive touches and, unless told otherwise, the back key.
+    void finishSetup(bool backKey = true);
+};
+
+/// Gives a screen class its two factories: `T::create()` and `T::createScene()`.
+template <class T>
+class Screen : public ScreenLayer {
+public:
+    static T* create() { return createLayer<T>(); }
+    static eng::Scene* createScene() { return plumbrix::createScene<T>(); }
+};
+
+/// Where a handler's touch set points in the scene: one touch of the set (the first), its
+/// view location converted by the director. The engine never hands a layer an empty set;
+/// should one come, the point lies far outside the design area and hits nothing.
+eng::Vec2 touchPoint(const eng::Touches& touches);
+inline constexpr eng::Vec2 kNoTouchPoint{-100000.0f, -100000.0f};
+
+/// A new "pulse for ever": scale-to 0.8 in 1 s, scale-to 1.0 in 1 s, repeated. Actions are
+/// bound to one node: call this once per node.
+eng::RepeatForever* pulseForever();
+
+/// A new move-to (minus the node's own width, its current y) in 1 s: a finished tool leaves
+/// to the left. The width is the node's bounding box width when the move is made.
+eng::MoveTo* leaveLeft(const eng::Node& node);
+
+}  // namespace plumbrix
