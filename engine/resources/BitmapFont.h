@@ -23,6 +23,8 @@ public:
     static BitmapFont* parse(const std::string& file, const std::string& text);
     /// Loads (once) an asset-relative .fnt; nullptr when missing or malformed (reported once).
     static BitmapFont* load(const std::string& file);
+    /// Forgets every loaded font (tests, or after the asset root changed).
+    static void clearCache();
 
     const Glyph* glyph(char32_t c) const;
     float lineHeight() const { return lineHeight_; }
@@ -35,6 +37,8 @@ protected:
     ~BitmapFont() override;
 
 private:
+    /// The font, or nullptr with `why` naming the line.
+    static BitmapFont* build(const std::string& file, const std::string& text, std::string& why);
     std::unordered_map<char32_t, Glyph> glyphs_;
     std::unordered_map<unsigned long long, float> kerning_;
     std::vector<RefPtr<Texture>> pages_;

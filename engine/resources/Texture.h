@@ -23,8 +23,12 @@ public:
     Size size() const { return Size(float(width_), float(height_)); }
     const std::string& name() const { return name_; }
     bool isPlaceholder() const { return placeholder_; }
-    /// Pixels as R, G, B, A bytes per pixel (see pixelBytes), rows top to bottom.
+    /// Pixels as R, G, B, A bytes per pixel (see packPixel), rows top to bottom.
     const std::vector<uint32_t>& pixels() const { return pixels_; }
+    /// One pixel as the R, G, B, A bytes of `pixels()` hold it.
+    static uint32_t packPixel(Color4B c);
+    /// The pixel at column x, row y (row 0 at the top); transparent black outside.
+    Color4B pixelAt(int x, int y) const;
 
     /// A renderer keeps its own handle (an uploaded texture) here; it frees it itself.
     void* rendererHandle = nullptr;
@@ -52,11 +56,19 @@ public:
     Texture* placeholder();
     bool contains(const std::string& file) const;
     void clear();
-    /// Called before a cached texture is dropped (renderers free their handle).
+    /// A texture the engine draws itself (the particle dot), made once by `make` and cached
+    /// under `key` until clear().
+    Texture* addGenerated(const std::string& key, const std::function<Texture*()>& make);
+    /// Called before a texture that has a renderer handle is dropped: by clear() for cached
+    /// ones, and when any such texture dies. The observer frees the handle and sets
+    /// rendererHandle to nullptr (a texture still held elsewhere is then uploaded again).
     void setDropObserver(std::function<void(Texture*)> observer);
+    ~TextureCache();
 
 private:
+    friend class Texture;
     TextureCache() = default;
+    void dropped(Texture* texture);
     std::unordered_map<std::string, RefPtr<Texture>> textures_;
     RefPtr<Texture> placeholder_;
     std::function<void(Texture*)> dropObserver_;

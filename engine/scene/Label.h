@@ -2,12 +2,14 @@
 // Text in a bitmap font (BMFont text format with PNG pages). Default anchor (0.5, 0.5); the
 // content size is the laid-out text's.
 #include <string>
+#include <vector>
 
 #include "engine/scene/Node.h"
 
 namespace eng {
 
 class BitmapFont;
+class Texture;
 
 class Label : public Node {
 public:
@@ -23,12 +25,25 @@ public:
     void draw(Renderer& renderer, const AffineTransform& world) override;
     std::string_view imageName() const override { return fontFile_; }
 
+    /// One laid-out glyph: where it sits in the label's own space (bottom-left corner, y up)
+    /// and what part of which texture it shows.
+    struct PlacedGlyph {
+        Vec2 origin;
+        Size size;
+        Rect source;  ///< texture pixels, origin top-left
+        Texture* texture = nullptr;
+    };
+    /// The glyphs as laid out for the current text (tests, hit checks).
+    const std::vector<PlacedGlyph>& placedGlyphs() const { return placed_; }
+
 protected:
     Label();
     ~Label() override;
 
 private:
     void layout();
+    void layoutPlaceholder();
+    std::vector<PlacedGlyph> placed_;
     RefPtr<BitmapFont> font_;
     std::string fontFile_;
     std::string text_;

@@ -77,11 +77,19 @@ protected:
 
 private:
     void emit();
+    void emitFor(float dt);
+    void step(Particle& p, float dt) const;
+    float emissionRate() const;
+    /// Loads the texture the settings name when it changed (or the soft dot for none).
+    void refreshTexture();
     EmitterSettings settings_;
     RefPtr<Texture> texture_;
+    std::string textureSource_;  ///< the settings' texture that texture_ was loaded for
+    bool placeholder_ = false;   ///< the description was missing: draw the placeholder image
     std::vector<Particle> particles_;
     std::string source_;
-    float elapsed_ = 0, emitCounter_ = 0;
+    double elapsed_ = 0;      ///< seconds since the emission started
+    double emitCounter_ = 0;  ///< particles owed by the rate, not yet emitted
     bool active_ = true;
 };
 

@@ -34,7 +34,9 @@ public:
     void touchMoved(const Touch& t);
     void touchEnded(const Touch& t);
 
+    /// Draws the subtree clipped to the view rectangle (visit does this).
     void visitClipped(Renderer& renderer, const AffineTransform& parentWorld);
+    void visit(Renderer& renderer, const AffineTransform& parentWorld) override;
     void update(float dt) override;
 
 protected:
@@ -42,13 +44,17 @@ protected:
     ~ScrollView() override;
 
 private:
+    Vec2 clamped(Vec2 offset) const;
+    Vec2 alongDirection(Vec2 v) const;
+    void glide(float dt);
     Node* container_ = nullptr;
     Size viewSize_;
     Direction direction_ = Direction::Horizontal;
     bool dragging_ = false;
     int touchId_ = -1;
-    Vec2 lastTouch_;
-    Vec2 velocity_;
+    Vec2 lastTouch_;       ///< in this node's space
+    Vec2 movedThisFrame_;  ///< drag distance since the last update
+    Vec2 velocity_;        ///< points per second, while gliding after a release
 };
 
 }  // namespace eng
