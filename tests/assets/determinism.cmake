@@ -1,0 +1,26 @@
+# Runs the asset generator twice into fresh folders and fails unless every file is the same.
+foreach(run a b)
+  file(REMOVE_RECURSE ${WORK}/${run})
+  execute_process(
+    COMMAND ${GENERATOR} --manifest ${MANIFEST} --out ${WORK}/${run} --font ${FONT} --lame ${LAME}
+    RESULT_VARIABLE status OUTPUT_QUIET)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "generator run ${run} failed: ${status}")
+  endif()
+endforeach()
+file(GLOB_RECURSE files RELATIVE ${WORK}/a ${WORK}/a/*)
+file(GLOB_RECURSE others RELATIVE ${WORK}/b ${WORK}/b/*)
+list(LENGTH files count)
+list(LENGTH others otherCount)
+if(NOT count EQUAL otherCount OR count EQUAL 0)
+  message(FATAL_ERROR "runs made ${count} and ${otherCount} files")
+endif()
+foreach(f IN LISTS files)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${WORK}/a/${f} ${WORK}/b/${f}
+                  RESULT_VARIABLE differ)
+  if(NOT differ EQUAL 0)
+    message(FATAL_ERROR "not the same bytes in both runs: ${f}")
+  endif()
+endforeach()
+file(REMOVE_RECURSE ${WORK})
+message(STATUS "${count} files, the same bytes in both runs")
