@@ -6,6 +6,10 @@
 #include "engine/director/Director.h"
 #include "engine/director/Transition.h"
 #include "engine/scene/Scene.h"
+#include "screens/GDPRScene.h"
+#include "screens/LastScene.h"
+#include "screens/MainMenuScene.h"
+#include "screens/SelectionScene.h"
 
 namespace plumbrix {
 
@@ -32,7 +36,13 @@ struct Row {
 };
 
 // One row per screen that exists; a screen's engineer adds its row (and its include).
-constexpr std::array<Row, 0> kRows{};
+constexpr Row kRows[] = {
+    // Launch's consent screen: account tag 1, leading to a main menu built (and set up) now.
+    {ScreenId::GDPR, [] { return GDPRScene::createScene(1, makeScene(ScreenId::MainMenu)); }},
+    {ScreenId::MainMenu, [] { return MainMenuScene::createScene(); }},
+    {ScreenId::Selection, [] { return SelectionScene::createScene(); }},
+    {ScreenId::Last, [] { return LastScene::createScene(); }},
+};
 
 }  // namespace
 
