@@ -1,0 +1,71 @@
+#include "platform/desktop/GameBinding.h"
+
+#include "engine/audio/Audio.h"
+#include "engine/director/Director.h"
+#include "engine/scene/Scene.h"
+
+#if PLUMBRIX_HAS_APP
+#include "app/AppDelegate.h"
+#endif
+#if PLUMBRIX_HAS_HOST_BRIDGE
+#include "app/HostBridge.h"
+#endif
+
+namespace desktop {
+namespace {
+
+#if !PLUMBRIX_HAS_APP
+// Stands in for the game until it is built in: an empty black scene and the lifecycle.
+class EmptyApplication : public eng::Application {
+public:
+    bool applicationDidFinishLaunching() override {
+        eng::Director& d = eng::Director::get();
+        d.setDesignResolution(eng::Size(640, 960));
+        d.setAnimationInterval(1.0 / 60);
+        d.runWithScene(eng::Scene::create());
+        return true;
+    }
+    void applicationDidEnterBackground() override {
+        eng::Director::get().stopAnimation();
+        eng::audio().pauseMusic();
+        eng::audio().pauseAllEffects();
+    }
+    void applicationWillEnterForeground() override {
+        eng::Director::get().startAnimation();
+        eng::audio().resumeMusic();
+        eng::audio().resumeAllEffects();
+    }
+};
+#endif
+
+std::unique_ptr<eng::Application> makeApplication() {
+#if PLUMBRIX_HAS_APP
+    return plumbrix::createApplication();
+#else
+    return std::make_unique<EmptyApplication>();
+#endif
+}
+
+#if PLUMBRIX_HAS_HOST_BRIDGE
+void installHostBridge(HostCallObserver observer, bool openUrls) {
+    auto forward = [observer = std::move(observer)](const plumbrix::HostCall& call) {
+        if (observer) observer(call.classPath, call.method, call.arg, call.found);
+    };
+    plumbrix::setHostBridge(std::make_unique<plumbrix::DesktopHostBridge>(forward, openUrls));
+}
+
+void removeHostBridge() {
+    plumbrix::setHostBridge(nullptr);
+}
+#else
+void installHostBridge(HostCallObserver, bool) {}
+void removeHostBridge() {}
+#endif
+
+}  // namespace
+
+GameHooks gameHooks() {
+    return {makeApplication, installHostBridge, removeHostBridge};
+}
+
+}  // namespace desktop

@@ -1,0 +1,392 @@
+#include "platform/desktop/Host.h"
+
+#include <SDL.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <memory>
+#include <optional>
+
+#include "engine/audio/Audio.h"
+#include "engine/audio/SdlMixerAudio.h"
+#include "engine/base/Files.h"
+#include "engine/base/Log.h"
+#include "engine/base/Random.h"
+#include "engine/director/Director.h"
+#include "engine/scene/Scene.h"
+#include "engine/settings/Settings.h"
+#include "platform/desktop/NodeDump.h"
+#include "platform/desktop/Script.h"
+#include "platform/desktop/SdlRenderer.h"
+#include "platform/desktop/Trace.h"
+#include "platform/desktop/Window.h"
+
+namespace desktop {
+namespace {
+
+constexpr eng::Size kDesign{640, 960};
+constexpr double kFrameSeconds = 1.0 / 60;
+constexpr double kMaxFrameSeconds = 0.1;  // a stalled window does not make the game jump
+
+uint64_t clockSeed() {
+    auto now = std::chrono::system_clock::now().time_since_epoch();
+    return uint64_t(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()) ^
+           (uint64_t(::getpid()) << 32);
+}
+
+std::string screenshotName(unsigned long frame) {
+    char stamp[32];
+    std::time_t now = std::time(nullptr);
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", std::localtime(&now));
+    return std::string("plumbrix-") + stamp + "-" + std::to_string(frame) + ".png";
+}
+
+class Host final : public ScriptTarget, public WindowEvents {
+public:
+    Host(const Options& options, const GameHooks& game) : options_(options), game_(game) {}
+    ~Host() override { shutDown(); }
+
+    int run();
+
+    // ScriptTarget
+    void touch(FingerPhase phase, eng::Vec2 designPoint) override;
+    void backKey() override { eng::Director::get().backKey(); }
+    void enterBackground() override;
+    void enterForeground() override;
+    std::optional<eng::Vec2> findImage(const std::string& image, int index) override;
+    std::string shot(const std::string& file) override;
+    std::string dump(const std::string& file) override;
+
+    // WindowEvents
+    void pointer(FingerPhase phase, eng::Vec2 viewPixels) override;
+    void backPressed() override { backKey(); }
+    void wentToBackground() override { enterBackground(); }
+    void cameToForeground() override { enterForeground(); }
+    void screenshotAsked() override;
+    void viewChanged() override;
+
+private:
+    int setUp();
+    int openScript();
+    int openTrace();
+    void setUpStores();
+    void setUpAudio();
+    int setUpDisplay();
+    int runHeadless();
+    int runWindow();
+    std::optional<int> scriptStep(bool block);
+    bool timeIsUp() const;
+    void pace(uint64_t frameStart) const;
+    void shutDown();
+
+    Options options_;
+    GameHooks game_;
+    std::unique_ptr<Trace> trace_;
+    std::unique_ptr<ScriptRunner> script_;
+    std::unique_ptr<eng::Application> app_;
+    std::unique_ptr<Window> window_;
+    std::unique_ptr<SdlRenderer> renderer_;
+    bool inBackground_ = false;
+    eng::Vec2 lastView_;
+    bool shutDown_ = false;
+};
+
+// ---- setting up ----
+
+int Host::setUp() {
+    eng::setDebugLog(options_.log);
+    uint64_t seed = options_.seed.value_or(clockSeed());
+    eng::Random::seed(seed);
+    eng::log("random seed %llu", static_cast<unsigned long long>(seed));
+    std::error_code ec;
+    if (!std::filesystem::is_directory(options_.assets, ec))
+        eng::logError("the asset pack '%s' is missing: every picture and sound is a stand-in",
+                      options_.assets.c_str());
+    eng::files::setAssetRoot(options_.assets);
+    if (int rc = openTrace()) return rc;
+    if (int rc = openScript()) return rc;
+    setUpStores();
+    setUpAudio();
+    return setUpDisplay();
+}
+
+int Host::openTrace() {
+    if (options_.trace.empty()) return kExitOk;
+    std::string error;
+    trace_ = Trace::open(options_.trace, error);
+    if (trace_) return kExitOk;
+    eng::logError("%s", error.c_str());
+    return kExitUsage;
+}
+
+int Host::openScript() {
+    if (options_.script.empty()) return kExitOk;
+    std::unique_ptr<LineSource> source;
+    std::string error;
+    if (options_.script == "-")
+        source = scriptFromDescriptor(STDIN_FILENO, "standard input");
+    else
+        source = openScriptFile(options_.script, error);
+    if (!source) {
+        eng::logError("%s", error.c_str());
+        return kExitUsage;
+    }
+    script_ = std::make_unique<ScriptRunner>(std::move(source), *this, kFrameSeconds);
+    return kExitOk;
+}
+
+void Host::setUpStores() {
+    eng::files::setMissingObserver([this](std::string_view file) {
+        if (trace_) trace_->missing(file);
+    });
+    if (options_.settings.empty())
+        eng::logError("no home folder: settings are kept for this run only");
+    eng::setSettings(std::make_unique<eng::Settings>(options_.settings));
+    eng::settings().setWriteObserver([this](const std::string& key, bool value) {
+        if (trace_) trace_->setting(key, value);
+    });
+    eng::Director& d = eng::Director::get();
+    d.setSceneObserver([this](eng::Scene* scene) {
+        // A transition is not a screen: its in-scene is reported when it takes over.
+        if (trace_ && scene && !scene->isTransition()) trace_->scene(screenName(scene));
+    });
+    d.setEndObserver([this] {
+        if (trace_) trace_->end();
+    });
+}
+
+void Host::setUpAudio() {
+    // Headless runs are silent unless a driver is asked for (tests use "dummy" or "disk").
+    const char* driver = std::getenv("SDL_AUDIODRIVER");
+    bool device = !options_.headless || (driver && *driver);
+    std::unique_ptr<eng::AudioBackend> inner;
+    if (device)
+        inner = std::make_unique<eng::SdlMixerAudio>();
+    else
+        inner = std::make_unique<eng::NullAudio>();
+    eng::setAudio(
+        std::make_unique<eng::TracingAudio>(std::move(inner), [this](const eng::AudioEvent& e) {
+            if (trace_) trace_->audio(e);
+        }));
+    if (game_.installHostBridge)
+        game_.installHostBridge(
+            [this](const std::string& classPath, const std::string& method, const std::string& arg,
+                   bool found) {
+                if (trace_) trace_->host(classPath, method, arg, found);
+            },
+            !options_.headless);
+}
+
+int Host::setUpDisplay() {
+    eng::Director& d = eng::Director::get();
+    if (options_.headless) {
+        d.setViewSize(kDesign);
+        d.setRenderer(nullptr);
+        return kExitOk;
+    }
+    std::string error;
+    window_ = Window::open(kDesign, error);
+    if (window_) renderer_ = SdlRenderer::forWindow(window_->sdl(), error);
+    if (!window_) {
+        eng::logError("%s", error.c_str());
+        return kExitUsage;
+    }
+    if (!renderer_) {
+        eng::logError("%s", error.c_str());
+        return kExitFailure;
+    }
+    d.setRenderer(renderer_.get());
+    viewChanged();
+    return kExitOk;
+}
+
+void Host::shutDown() {
+    if (shutDown_) return;
+    shutDown_ = true;
+    eng::Director& d = eng::Director::get();
+    d.setSceneObserver({});
+    d.setEndObserver({});
+    d.reset();
+    d.setRenderer(nullptr);
+    app_.reset();
+    if (game_.removeHostBridge) game_.removeHostBridge();
+    eng::setAudio(nullptr);
+    eng::settings().setWriteObserver({});
+    eng::setSettings(nullptr);
+    eng::files::setMissingObserver({});
+    renderer_.reset();
+    window_.reset();
+    trace_.reset();
+    SDL_Quit();
+}
+
+// ---- running ----
+
+int Host::run() {
+    if (int rc = setUp()) return rc;
+    if (game_.makeApplication) app_ = game_.makeApplication();
+    if (!app_ || !app_->applicationDidFinishLaunching()) {
+        eng::logError("the game did not start");
+        return kExitFailure;
+    }
+    return options_.headless ? runHeadless() : runWindow();
+}
+
+// What the script says before a frame: nullopt to run the frame, else the exit code.
+std::optional<int> Host::scriptStep(bool block) {
+    if (!script_) return std::nullopt;
+    switch (script_->beforeFrame(block)) {
+        case ScriptRunner::Step::Frame:
+            return std::nullopt;
+        case ScriptRunner::Step::Quit:
+            return kExitOk;
+        case ScriptRunner::Step::Finished:
+            if (options_.headless) return kExitOk;
+            script_.reset();  // in a window the player goes on
+            return std::nullopt;
+        case ScriptRunner::Step::Error:
+            eng::logError("%s", script_->error().c_str());
+            return script_->exitCode();
+    }
+    return std::nullopt;
+}
+
+bool Host::timeIsUp() const {
+    return options_.seconds && eng::Director::get().getTotalTime() >= *options_.seconds - 1e-6;
+}
+
+int Host::runHeadless() {
+    eng::Director& d = eng::Director::get();
+    for (;;) {
+        if (std::optional<int> rc = scriptStep(true)) return *rc;
+        if (timeIsUp()) return kExitOk;
+        d.mainLoop(float(kFrameSeconds));
+        if (d.hasEnded()) return kExitOk;
+    }
+}
+
+int Host::runWindow() {
+    eng::Director& d = eng::Director::get();
+    const double frequency = double(SDL_GetPerformanceFrequency());
+    uint64_t last = SDL_GetPerformanceCounter();
+    for (;;) {
+        uint64_t start = SDL_GetPerformanceCounter();
+        if (!window_->pump(*this)) return kExitOk;
+        if (std::optional<int> rc = scriptStep(false)) return *rc;
+        if (timeIsUp()) return kExitOk;
+        double measured = double(start - last) / frequency;
+        last = start;
+        // A script's waits count frames, so a scripted run steps like a headless one.
+        double dt = script_ ? kFrameSeconds : std::clamp(measured, 0.0, kMaxFrameSeconds);
+        if (!d.mainLoop(float(dt))) {
+            if (window_->exposed()) d.drawScene();
+            window_->waitForEvent(int(kFrameSeconds * 1000));
+        }
+        if (d.hasEnded()) return kExitOk;
+        pace(start);
+    }
+}
+
+// Without a working vsync (a virtual display) frames would spin: keep to the frame interval.
+void Host::pace(uint64_t frameStart) const {
+    double period = eng::Director::get().getAnimationInterval();
+    double spent =
+        double(SDL_GetPerformanceCounter() - frameStart) / double(SDL_GetPerformanceFrequency());
+    if (spent < period - 0.002) SDL_Delay(uint32_t((period - spent) * 1000));
+}
+
+// ---- input and lifecycle ----
+
+void Host::touch(FingerPhase phase, eng::Vec2 designPoint) {
+    eng::Vec2 view = eng::Director::get().convertToView(designPoint);
+    pointer(phase, view);
+}
+
+void Host::pointer(FingerPhase phase, eng::Vec2 viewPixels) {
+    eng::Director& d = eng::Director::get();
+    eng::Touch t;
+    t.id = 0;
+    t.view = viewPixels;
+    t.previousView = phase == FingerPhase::Down ? viewPixels : lastView_;
+    lastView_ = viewPixels;
+    eng::Vec2 at = d.convertToGL(viewPixels);
+    static constexpr const char* kNames[] = {"down", "move", "up"};
+    eng::log("touch %s at %.1f %.1f", kNames[int(phase)], double(at.x), double(at.y));
+    eng::Touches touches{t};
+    if (phase == FingerPhase::Down)
+        d.touchesBegan(touches);
+    else if (phase == FingerPhase::Move)
+        d.touchesMoved(touches);
+    else
+        d.touchesEnded(touches);
+}
+
+void Host::enterBackground() {
+    if (inBackground_ || !app_) return;
+    inBackground_ = true;
+    eng::log("entered background");
+    app_->applicationDidEnterBackground();
+}
+
+void Host::enterForeground() {
+    if (!inBackground_ || !app_) return;
+    inBackground_ = false;
+    eng::log("will enter foreground");
+    app_->applicationWillEnterForeground();
+}
+
+void Host::viewChanged() {
+    if (!renderer_ || !window_) return;
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer_->sdl(), &w, &h);
+    eng::Director::get().setViewSize(eng::Size(float(w), float(h)));
+}
+
+// ---- looking at the game ----
+
+std::optional<eng::Vec2> Host::findImage(const std::string& image, int index) {
+    eng::Scene* scene = sceneOnScreen();
+    if (!scene) return std::nullopt;
+    return findImageCentre(*scene, image, index);
+}
+
+std::string Host::shot(const std::string& file) {
+    std::string error;
+    if (!renderer_)
+        renderer_ = SdlRenderer::offscreen(int(kDesign.width), int(kDesign.height), error);
+    if (!renderer_) return error;
+    eng::Director& d = eng::Director::get();
+    eng::Renderer* previous = d.getRenderer();
+    d.setRenderer(renderer_.get());
+    renderer_->holdPresent(true);
+    d.drawScene();
+    renderer_->holdPresent(false);
+    d.setRenderer(previous);
+    return renderer_->savePng(file);
+}
+
+std::string Host::dump(const std::string& file) {
+    return writeFileWhole(file, dumpScene(sceneOnScreen()));
+}
+
+void Host::screenshotAsked() {
+    std::string file = screenshotName(eng::Director::get().getFrameCount());
+    std::string error = shot(file);
+    if (error.empty())
+        std::fprintf(stderr, "plumbrix: screenshot written to %s\n", file.c_str());
+    else
+        eng::logError("%s", error.c_str());
+}
+
+}  // namespace
+
+int runProgram(const Options& options, const GameHooks& game) {
+    Host host(options, game);
+    return host.run();
+}
+
+}  // namespace desktop

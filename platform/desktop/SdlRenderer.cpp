@@ -1,0 +1,371 @@
+#include "platform/desktop/SdlRenderer.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <numbers>
+
+#include "engine/base/Log.h"
+#include "engine/resources/Texture.h"
+
+namespace desktop {
+
+// One uploaded texture. Slots live in a process-wide pool and are never freed, so a handle
+// left in a texture after its renderer went away still points at memory that says whose it
+// is (owner and renderer are checked on every use).
+struct SdlRenderer::Upload {
+    const eng::Texture* owner = nullptr;
+    const SdlRenderer* renderer = nullptr;
+    SDL_Texture* sdl = nullptr;
+    unsigned version = 0;
+    int width = 0, height = 0;
+    std::size_t index = 0;  ///< position in the renderer's uploads_
+    // What the SDL texture is set to now, to skip calls that change nothing.
+    uint8_t r = 255, g = 255, b = 255, a = 255;
+    SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
+};
+
+namespace {
+
+// The renderers alive, so the cache's one drop observer reaches each.
+std::vector<SdlRenderer*>& liveRenderers() {
+    static std::vector<SdlRenderer*> live;
+    return live;
+}
+
+void watchTextureCache() {
+    static bool installed = false;
+    if (installed) return;
+    installed = true;
+    eng::TextureCache::get().setDropObserver([](eng::Texture* texture) {
+        for (SdlRenderer* r : liveRenderers()) r->forget(texture);
+    });
+}
+
+// Quads whose target corners sit this close to an axis-aligned rectangle are copied.
+constexpr float kSquareEpsilon = 1e-4f;
+
+bool perpendicular(float ux, float uy, float vx, float vy) {
+    float dot = ux * vx + uy * vy;
+    return std::fabs(dot) <= kSquareEpsilon * std::hypot(ux, uy) * std::hypot(vx, vy);
+}
+
+// Engine textures are R, G, B, A bytes; the software renderer blends ARGB8888 fastest.
+std::vector<uint32_t> toArgb(const std::vector<uint32_t>& rgba) {
+    std::vector<uint32_t> out(rgba.size());
+    for (std::size_t i = 0; i < rgba.size(); ++i) {
+        uint8_t p[4];
+        std::memcpy(p, &rgba[i], 4);
+        out[i] = uint32_t(p[3]) << 24 | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+    }
+    return out;
+}
+
+SDL_Color sdlColor(eng::Color4B c) {
+    return SDL_Color{c.r, c.g, c.b, c.a};
+}
+
+std::deque<SdlRenderer::Upload>& slotPool() {
+    static std::deque<SdlRenderer::Upload> pool;
+    return pool;
+}
+
+std::deque<SdlRenderer::Upload*>& freeSlots() {
+    static std::deque<SdlRenderer::Upload*> slots;
+    return slots;
+}
+
+SdlRenderer::Upload* takeSlot() {
+    if (freeSlots().empty()) return &slotPool().emplace_back();
+    SdlRenderer::Upload* slot = freeSlots().front();
+    freeSlots().pop_front();
+    return slot;
+}
+
+void releaseSlot(SdlRenderer::Upload* slot) {
+    if (slot->sdl) SDL_DestroyTexture(slot->sdl);
+    *slot = SdlRenderer::Upload{};
+    freeSlots().push_back(slot);
+}
+
+}  // namespace
+
+// ---- creation ----
+
+SdlRenderer::SdlRenderer(SDL_Renderer* renderer, SDL_Surface* surface)
+    : renderer_(renderer), surface_(surface) {
+    watchTextureCache();
+    liveRenderers().push_back(this);
+    SDL_GetRendererOutputSize(renderer_, &targetW_, &targetH_);
+}
+
+std::unique_ptr<SdlRenderer> SdlRenderer::forWindow(SDL_Window* window, std::string& error) {
+    SDL_Renderer* r = SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC);
+    if (!r) r = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    if (!r) {
+        error = std::string("cannot draw into the window: ") + SDL_GetError();
+        return nullptr;
+    }
+    return std::unique_ptr<SdlRenderer>(new SdlRenderer(r, nullptr));
+}
+
+std::unique_ptr<SdlRenderer> SdlRenderer::offscreen(int width, int height, std::string& error) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* r = s ? SDL_CreateSoftwareRenderer(s) : nullptr;
+    if (!r) {
+        error = std::string("cannot make an offscreen surface: ") + SDL_GetError();
+        if (s) SDL_FreeSurface(s);
+        return nullptr;
+    }
+    return std::unique_ptr<SdlRenderer>(new SdlRenderer(r, s));
+}
+
+SdlRenderer::~SdlRenderer() {
+    for (Upload* u : uploads_) releaseSlot(u);
+    auto& live = liveRenderers();
+    live.erase(std::remove(live.begin(), live.end(), this), live.end());
+    SDL_DestroyRenderer(renderer_);
+    if (surface_) SDL_FreeSurface(surface_);
+}
+
+// ---- textures ----
+
+SdlRenderer::Upload* SdlRenderer::upload(const eng::Texture& texture) {
+    auto* u = static_cast<Upload*>(texture.rendererHandle);
+    if (u && (u->owner != &texture || u->renderer != this)) u = nullptr;
+    if (u && u->sdl && u->version == texture.version) return u;
+    int w = texture.width(), h = texture.height();
+    if (w <= 0 || h <= 0 || texture.pixels().size() != std::size_t(w) * std::size_t(h))
+        return nullptr;
+    if (!u) {
+        u = takeSlot();
+        u->owner = &texture;
+        u->renderer = this;
+        u->index = uploads_.size();
+        uploads_.push_back(u);
+        // The texture keeps the handle for us: the one field the engine leaves to renderers.
+        const_cast<eng::Texture&>(texture).rendererHandle = u;
+    }
+    if (u->sdl && (u->width != w || u->height != h)) {
+        SDL_DestroyTexture(u->sdl);
+        u->sdl = nullptr;
+    }
+    if (!u->sdl) {
+        u->sdl =
+            SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
+        if (!u->sdl) {
+            eng::logError("cannot upload texture '%s': %s", texture.name().c_str(), SDL_GetError());
+            return nullptr;
+        }
+        SDL_SetTextureBlendMode(u->sdl, SDL_BLENDMODE_BLEND);
+        *u = Upload{u->owner, this, u->sdl, 0, w, h, u->index};
+    }
+    std::vector<uint32_t> argb = toArgb(texture.pixels());
+    SDL_UpdateTexture(u->sdl, nullptr, argb.data(), w * 4);
+    u->version = texture.version;
+    return u;
+}
+
+SDL_Texture* SdlRenderer::textureFor(const eng::Texture& texture) {
+    Upload* u = upload(texture);
+    return u ? u->sdl : nullptr;
+}
+
+void SdlRenderer::forget(const eng::Texture* texture) {
+    auto* u = static_cast<Upload*>(texture->rendererHandle);
+    if (!u || u->owner != texture || u->renderer != this) return;
+    Upload* last = uploads_.back();
+    last->index = u->index;
+    uploads_[u->index] = last;
+    uploads_.pop_back();
+    releaseSlot(u);
+    const_cast<eng::Texture*>(texture)->rendererHandle = nullptr;
+}
+
+// ---- frame ----
+
+void SdlRenderer::beginFrame() {
+    SDL_GetRendererOutputSize(renderer_, &targetW_, &targetH_);
+    float sx = float(targetW_) / design_.width, sy = float(targetH_) / design_.height;
+    // Design (y up) to target pixels (y down).
+    toTarget_ = eng::AffineTransform{sx, 0, 0, -sy, 0, float(targetH_)};
+    clips_.clear();
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    counts_ = Counts{};
+}
+
+void SdlRenderer::endFrame() {
+    if (holdPresent_)
+        SDL_RenderFlush(renderer_);
+    else
+        SDL_RenderPresent(renderer_);
+}
+
+void SdlRenderer::drawQuad(const eng::DrawQuad& q) {
+    bool clippedAway = !clips_.empty() && (clips_.back().w <= 0 || clips_.back().h <= 0);
+    if (clippedAway || q.color.a == 0 || q.size.width <= 0 || q.size.height <= 0) {
+        ++counts_.skipped;
+        return;
+    }
+    eng::AffineTransform m = toTarget_ * q.transform;
+    if (!q.texture) return drawSolid(q, m);
+    Upload* u = upload(*q.texture);
+    if (!u) {
+        ++counts_.skipped;
+        return;
+    }
+    drawTextured(q, m, *u);
+}
+
+void SdlRenderer::drawSolid(const eng::DrawQuad& q, const eng::AffineTransform& m) {
+    if (m.b != 0 || m.c != 0) return drawTriangles(q, m, nullptr);
+    eng::Vec2 p0 = m.apply(eng::Vec2(0, 0)), p1 = m.apply(eng::Vec2(q.size.width, q.size.height));
+    SDL_FRect r{std::min(p0.x, p1.x), std::min(p0.y, p1.y), std::fabs(p1.x - p0.x),
+                std::fabs(p1.y - p0.y)};
+    SDL_SetRenderDrawBlendMode(renderer_, q.additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(renderer_, q.color.r, q.color.g, q.color.b, q.color.a);
+    SDL_RenderFillRectF(renderer_, &r);
+    ++counts_.rects;
+}
+
+void SdlRenderer::drawTextured(const eng::DrawQuad& q, const eng::AffineTransform& m, Upload& u) {
+    // Texture space: u runs along the quad's x, v down from its top edge.
+    float w = q.size.width, h = q.size.height;
+    float ux = m.a, uy = m.b, vx = -m.c, vy = -m.d;
+    if (!perpendicular(ux, uy, vx, vy)) return drawTriangles(q, m, &u);
+    SDL_BlendMode blend = q.additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
+    if (u.blend != blend) SDL_SetTextureBlendMode(u.sdl, u.blend = blend);
+    if (u.r != q.color.r || u.g != q.color.g || u.b != q.color.b) {
+        SDL_SetTextureColorMod(u.sdl, u.r = q.color.r, u.g = q.color.g, u.b = q.color.b);
+    }
+    if (u.a != q.color.a) SDL_SetTextureAlphaMod(u.sdl, u.a = q.color.a);
+    SDL_Rect src{int(std::lround(q.source.origin.x)), int(std::lround(q.source.origin.y)),
+                 int(std::lround(q.source.size.width)), int(std::lround(q.source.size.height))};
+    eng::Vec2 topLeft = m.apply(eng::Vec2(0, h));
+    if (uy == 0 && vx == 0 && ux > 0 && vy > 0 && !q.flipX) {
+        SDL_FRect dst{topLeft.x, topLeft.y, ux * w, vy * h};
+        SDL_RenderCopyF(renderer_, u.sdl, &src, &dst);
+        ++counts_.copies;
+        return;
+    }
+    // A turned rectangle: SDL rotates the destination about its centre, clockwise on screen.
+    bool mirrored = ux * vy - uy * vx < 0;
+    float angle =
+        std::atan2(mirrored ? -uy : uy, mirrored ? -ux : ux) * 180.0f / std::numbers::pi_v<float>;
+    float dw = std::hypot(ux, uy) * w, dh = std::hypot(vx, vy) * h;
+    eng::Vec2 centre = m.apply(eng::Vec2(w / 2, h / 2));
+    SDL_FRect dst{centre.x - dw / 2, centre.y - dh / 2, dw, dh};
+    auto flip = (mirrored != q.flipX) ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE;
+    SDL_RenderCopyExF(renderer_, u.sdl, &src, &dst, double(angle), nullptr, flip);
+    ++counts_.rotatedCopies;
+}
+
+void SdlRenderer::drawTriangles(const eng::DrawQuad& q, const eng::AffineTransform& m, Upload* u) {
+    float w = q.size.width, h = q.size.height;
+    const eng::Vec2 corners[4] = {{0, h}, {w, h}, {w, 0}, {0, 0}};  // TL, TR, BR, BL
+    float s0 = 0, s1 = 1, t0 = 0, t1 = 1;
+    if (u) {
+        s0 = q.source.minX() / float(u->width);
+        s1 = q.source.maxX() / float(u->width);
+        t0 = q.source.minY() / float(u->height);
+        t1 = q.source.maxY() / float(u->height);
+        if (q.flipX) std::swap(s0, s1);
+        // Vertex colours carry tint and opacity here; keep the texture's own at white.
+        if (u->r != 255 || u->g != 255 || u->b != 255)
+            SDL_SetTextureColorMod(u->sdl, u->r = 255, u->g = 255, u->b = 255);
+        if (u->a != 255) SDL_SetTextureAlphaMod(u->sdl, u->a = 255);
+        SDL_BlendMode blend = q.additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
+        if (u->blend != blend) SDL_SetTextureBlendMode(u->sdl, u->blend = blend);
+    } else {
+        SDL_SetRenderDrawBlendMode(renderer_, q.additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
+    }
+    const float tex[4][2] = {{s0, t0}, {s1, t0}, {s1, t1}, {s0, t1}};
+    SDL_Vertex v[4];
+    for (int i = 0; i < 4; ++i) {
+        eng::Vec2 p = m.apply(corners[i]);
+        v[i] = SDL_Vertex{{p.x, p.y}, sdlColor(q.color), {tex[i][0], tex[i][1]}};
+    }
+    const int indices[6] = {0, 1, 2, 0, 2, 3};
+    SDL_RenderGeometry(renderer_, u ? u->sdl : nullptr, v, 4, indices, 6);
+    ++counts_.geometry;
+}
+
+// ---- clipping and fills ----
+
+void SdlRenderer::pushClip(const eng::Rect& designRect) {
+    eng::Rect r = toTarget_.apply(designRect);
+    int x0 = int(std::lround(r.minX())), x1 = int(std::lround(r.maxX()));
+    int y0 = int(std::lround(r.minY())), y1 = int(std::lround(r.maxY()));
+    Clip c{x0, y0, x1 - x0, y1 - y0};
+    if (!clips_.empty()) {
+        const Clip& outer = clips_.back();
+        int left = std::max(c.x, outer.x), top = std::max(c.y, outer.y);
+        int right = std::min(c.x + c.w, outer.x + outer.w);
+        int bottom = std::min(c.y + c.h, outer.y + outer.h);
+        c = Clip{left, top, right - left, bottom - top};
+    }
+    clips_.push_back(c);
+    applyClip();
+}
+
+void SdlRenderer::popClip() {
+    if (!clips_.empty()) clips_.pop_back();
+    applyClip();
+}
+
+void SdlRenderer::applyClip() {
+    // An empty clip would switch SDL's clipping off: such quads are dropped in drawQuad.
+    if (clips_.empty() || clips_.back().w <= 0 || clips_.back().h <= 0) {
+        SDL_RenderSetClipRect(renderer_, nullptr);
+        return;
+    }
+    const Clip& c = clips_.back();
+    SDL_Rect r{c.x, c.y, c.w, c.h};
+    SDL_RenderSetClipRect(renderer_, &r);
+}
+
+void SdlRenderer::fillScreen(eng::Color4B color) {
+    if (color.a == 0) return;
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, color.a);
+    SDL_RenderFillRect(renderer_, nullptr);
+}
+
+// ---- reading back ----
+
+std::string SdlRenderer::savePng(const std::string& path) {
+    SDL_Surface* shot =
+        SDL_CreateRGBSurfaceWithFormat(0, targetW_, targetH_, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!shot) return std::string("cannot make a screenshot: ") + SDL_GetError();
+    std::string error;
+    if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, shot->pixels,
+                             shot->pitch) != 0) {
+        error = std::string("cannot read the frame back: ") + SDL_GetError();
+    }
+    std::string temp = path + ".tmp.png";
+    if (error.empty() && IMG_SavePNG(shot, temp.c_str()) != 0)
+        error = "cannot write '" + path + "': " + IMG_GetError();
+    if (error.empty() && std::rename(temp.c_str(), path.c_str()) != 0)
+        error = "cannot write '" + path + "': " + std::strerror(errno);
+    if (!error.empty()) std::remove(temp.c_str());
+    SDL_FreeSurface(shot);
+    return error;
+}
+
+uint32_t SdlRenderer::pixelAt(int x, int y) {
+    uint32_t pixel = 0;
+    SDL_Rect r{x, y, 1, 1};
+    SDL_RenderReadPixels(renderer_, &r, SDL_PIXELFORMAT_ARGB8888, &pixel, 4);
+    return pixel;
+}
+
+}  // namespace desktop
