@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -147,7 +148,19 @@ TEST(Particles, DescriptionsHoldEveryKeyAndATexture) {
         std::string texture = folderOf(e->path) + d["textureFileName"].text().get();
         EXPECT_EQ(texture, e->option("texture"));
         Surface tex(IMG_Load(assetPath(texture).c_str()));
-        EXPECT_TRUE(tex) << texture;
+        ASSERT_TRUE(tex) << texture;
+        // The emitter tints the texture with its colours, so the texture itself is white.
+        Surface rgba(SDL_ConvertSurfaceFormat(tex.get(), SDL_PIXELFORMAT_RGBA32, 0));
+        auto* p = static_cast<const unsigned char*>(rgba->pixels);
+        int seen = 0;
+        for (int y = 0; y < rgba->h; ++y)
+            for (int x = 0; x < rgba->w; ++x) {
+                const unsigned char* q = p + size_t(y) * size_t(rgba->pitch) + size_t(x) * 4;
+                if (q[3] == 0) continue;
+                ++seen;
+                ASSERT_GE(std::min({q[0], q[1], q[2]}), 200) << texture << " at " << x << "," << y;
+            }
+        EXPECT_GT(seen, 0) << texture << " is empty";
     }
 }
 

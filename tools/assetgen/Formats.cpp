@@ -45,7 +45,7 @@ struct Emitter {
 };
 constexpr std::array<Emitter, 3> kEmitters{{
     // Rainbow sparkle: additive points of every hue bursting out and falling softly.
-    {"rainbow", 220, 1.6, 0.5, 90, 360, 170, 60, 0, -60, 0, 36, 12, 6, 4, 220, 220, 1, 1.0, 0, 1},
+    {"rainbow", 220, 1.6, 0.5, 90, 360, 170, 60, 0, -60, 0, 36, 12, 6, 4, 220, 220, 1, 0.5, 0, 1},
     // Shower spray: fast droplets straight down with a little spread.
     {"shower", 300, 0.6, 0.2, 270, 12, 320, 60, 0, -500, 0, 12, 4, 18, 6, 6, 2, 0.9, 0.1, 0, 771},
     // Steam: slow, growing, fading puffs rising from a wide source.

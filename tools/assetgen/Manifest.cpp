@@ -118,7 +118,8 @@ std::string parseMeasures(const std::string& size, const std::string& colour, En
         case Kind::Particle:
             break;
     }
-    if (e.kind == Kind::Page) return "";
+    // A page drawn by its owner (sheet, font) has no colour of its own: '-'.
+    if (e.kind == Kind::Page && colour == "-") return "";
     if (!parseColour(colour, e.colour)) return "colour must be #rrggbb";
     return "";
 }
