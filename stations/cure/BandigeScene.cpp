@@ -1,0 +1,276 @@
+#include "stations/cure/BandigeScene.h"
+
+#include "app/Chain.h"
+#include "engine/actions/Action.h"
+#include "engine/audio/Audio.h"
+#include "engine/base/Log.h"
+#include "patient/Character.h"
+#include "screens/SelectionScene.h"
+#include "stations/cure/BandigeLayout.h"
+
+namespace plumbrix {
+
+using namespace bandage;
+
+namespace {
+
+eng::Sprite* place(eng::Node& layer, eng::Sprite* sprite, const Piece& piece, eng::Size win) {
+    eng::Size own = sprite->getContentSize();
+    float x = piece.fromRight ? win.width - own.width / 2 : win.width * piece.at.x;
+    float y = piece.halfOwnHeight ? own.height / 2 : win.height * piece.at.y;
+    sprite->setPosition(x, y);
+    layer.addChild(sprite, piece.z);
+    return sprite;
+}
+
+eng::Sprite* image(eng::Node& layer, const Piece& piece, eng::Size win) {
+    return place(layer, eng::Sprite::create(piece.image), piece, win);
+}
+
+}  // namespace
+
+bool BandigeScene::init() {
+    if (!beginSetup()) return false;
+    background = image(*this, kBackground, winsize);
+    showpatient();
+    headarea = eng::Sprite::create();
+    headarea->setTextureRect({{0, 0}, kHeadAreaSize});
+    place(*this, headarea, kHeadArea, winsize)->setVisible(false);
+    table = image(*this, kTable, winsize);
+    tray = image(*this, kTray, winsize);
+    soap = image(*this, kSoap, winsize);
+    soap->setTag(0);
+    soap->runAction(pulseForever());
+    makeshower();
+    plasterpad = image(*this, kPlasterPad, winsize);
+    plasterpad->setVisible(false);
+    plasterpad->runAction(pulseForever());
+    nextbtn = image(*this, kNextButton, winsize);
+    nextbtn->setVisible(false);
+    nextbtn->runAction(pulseForever());
+    eng::audio().playMusic(SelectionScene::characterselected == 1 ? kManMusic : kGirlMusic, true);
+    finishSetup();
+    return true;
+}
+
+void BandigeScene::showpatient() {
+    character = Character::getInstance();
+    addChild(character, 0);
+    character->characterzoomin();
+    character->blinkeyes();
+    character->hidehairdots();
+}
+
+void BandigeScene::makeshower() {
+    shower = eng::Sprite::create(kShower.image);
+    shower->setAnchorPoint(kShowerAnchor);
+    place(*this, shower, kShower, winsize)->setVisible(false);
+    shower->setTag(0);
+    showerwater = eng::ParticleSystem::create(kWater.description);
+    eng::Size size = shower->getContentSize();
+    showerwater->setPosition(size.width * kWater.at.x, size.height * kWater.at.y);
+    shower->addChild(showerwater, kWater.z);
+    showerwater->stopSystem();
+    showerwater->setScale(kWater.scale);
+    showerwater->setStartSize(kWater.startSize);
+    showerwater->setEndSize(kWater.endSize);
+    showerwater->setEmissionRate(kWater.rate);
+    showerwater->setGravity(kWater.gravity);
+    showerwater->setRadialAccel(kWater.radialAccel);
+    showerwater->setRotation(kWater.rotation);
+}
+
+bool BandigeScene::hit(const eng::Node* node, eng::Vec2 point) const {
+    return node->isVisible() && node->getBoundingBox().containsPoint(point);
+}
+
+// ---- touches ----
+
+void BandigeScene::onTouchesBegan(const eng::Touches& touches) {
+    eng::Vec2 p = touchPoint(touches);
+    eng::log("bandage: touch began at (%.1f, %.1f)", p.x, p.y);
+    if (showerenabled && hit(shower, p)) takeshower();
+    if (soapenabled && hit(soap, p)) takesoap();
+    if (plasterenabled && hit(plasterpad, p)) tapplasterpad();
+    if (hit(nextbtn, p)) tapnext();
+}
+
+void BandigeScene::onTouchesMoved(const eng::Touches& touches) {
+    eng::Vec2 p = touchPoint(touches);
+    eng::log("bandage: touch moved to (%.1f, %.1f)", p.x, p.y);
+    if (showerenabled && shower->getTag() == 1) moveshower(p);
+    if (soap->isVisible() && soap->getTag() == 1) movesoap(p);
+}
+
+void BandigeScene::onTouchesEnded(const eng::Touches& touches) {
+    eng::Vec2 p = touchPoint(touches);
+    eng::log("bandage: touch ended at (%.1f, %.1f)", p.x, p.y);
+    if (showerenabled && shower->getTag() == 1) {
+        shower->setTag(0);
+        showerwater->stopSystem();
+        eng::audio().stopAllEffects();
+        eng::audio().stopEffect(showersound);
+    }
+    if (soap->isVisible() && soap->getTag() == 1) {
+        soap->setTag(0);
+        eng::audio().stopEffect(soapsound);
+        eng::audio().stopAllEffects();
+    }
+}
+
+void BandigeScene::onBackKey() {
+    eng::log("bandage: back key");
+    detachpatient();
+    Character::destroyView();
+    replaceWith(ScreenId::Cure);
+}
+
+void BandigeScene::detachpatient() {
+    if (character) character->removeFromParent();
+    character = nullptr;
+}
+
+// ---- soap ----
+
+void BandigeScene::takesoap() {
+    soap->setTag(1);
+    eng::audio().playEffect(kToolSelect);
+    // Looping from the start but silent until the first move inside the head area.
+    soapsound = eng::audio().playEffect(kSoapSound, true);
+    eng::audio().pauseEffect(soapsound);
+}
+
+void BandigeScene::movesoap(eng::Vec2 point) {
+    soap->setPosition(point);
+    if (!headarea->getBoundingBox().containsPoint(point)) return;
+    rubcount += 1;
+    if (rubcount <= kBubbles) {
+        applysoaponbody(point);
+        eng::audio().resumeEffect(soapsound);
+    }
+    if (rubcount == kRubs) soapdone();
+}
+
+void BandigeScene::soapdone() {
+    soap->stopAllActions();
+    eng::audio().stopEffect(soapsound);
+    eng::audio().stopAllEffects();
+    eng::audio().playEffect(kSparkle);
+    soap->setTag(0);
+    soap->runAction(eng::Spawn::create(
+        {eng::Repeat::create(eng::RotateBy::create(kSoapSpin.turn, 360), kSoapSpin.turns),
+         leaveLeft(*soap)}));
+    soapenabled = false;
+    showerenabled = true;
+    shower->setVisible(true);
+}
+
+void BandigeScene::applysoaponbody(eng::Vec2 point) {
+    eng::Sprite* bubble = eng::Sprite::create(kBubbleImage);
+    bubble->setPosition(point);
+    addChild(bubble, 0);
+    bubbles.push_back(bubble);
+}
+
+// ---- shower ----
+
+void BandigeScene::takeshower() {
+    shower->setTag(1);
+    showerwater->resetSystem();
+    eng::audio().playEffect(kToolSelect);
+    showersound = eng::audio().playEffect(kShowerSound, true);
+}
+
+void BandigeScene::moveshower(eng::Vec2 point) {
+    shower->setPosition(point);
+    removesoaponhead(point);
+    if (!bubbles.empty()) return;
+    showerenabled = false;
+    eng::audio().stopAllEffects();
+    shower->runAction(leaveLeft(*shower));
+    plasterpad->setVisible(true);
+    if (character) character->behappy();
+}
+
+void BandigeScene::removesoaponhead(eng::Vec2) {
+    eng::Vec2 water = shower->convertToWorldSpace(showerwater->getPosition());
+    // From the last bubble to the first, so taking one out leaves the rest of the walk alone.
+    for (std::size_t i = bubbles.size(); i-- > 0;) {
+        eng::Sprite* bubble = bubbles[i];
+        if (!bubble->getBoundingBox().containsPoint(water)) continue;
+        bubbles.erase(bubbles.begin() + std::ptrdiff_t(i));
+        bubble->removeFromParent();
+        if (character) character->bigwound->setOpacity(0);
+    }
+}
+
+// ---- plaster pad ----
+
+void BandigeScene::tapplasterpad() {
+    plasterpad->stopAllActions();
+    eng::audio().playEffect(kPadClick);
+    plasterenabled = false;
+    Trayplastermovestolegplaster();
+}
+
+void BandigeScene::Trayplastermovestolegplaster() {
+    plasterstep += 1;
+    eng::log("bandage: plaster tap %d", plasterstep);
+    eng::audio().playEffect(kToolSelect);
+    if (plasterstep < 1 || plasterstep > int(kPlasterTaps.size())) return;
+    const PlasterTap& tap = kPlasterTaps[std::size_t(plasterstep - 1)];
+    std::vector<eng::FiniteTimeAction*> moves;
+    if (tap.grows) moves.push_back(eng::CallFunc::create([this] { Legplasterstartscale(); }));
+    eng::ActionInterval* move = eng::MoveTo::create(kPlasterMove, ofWindow(tap.to));
+    moves.push_back(tap.bounce ? eng::EaseBounceOut::create(move) : move);
+    switch (tap.after) {
+        case After::EnableAgain:
+            moves.push_back(eng::CallFunc::create([this] { EnabletrayplastertouchAgain(); }));
+            break;
+        case After::Return:
+            moves.push_back(
+                eng::CallFuncN::create([this](eng::Node* node) { repositiontrayplaster(node); }));
+            break;
+        case After::ShowNext:
+            moves.push_back(eng::FadeOut::create(0));
+            moves.push_back(eng::CallFunc::create([this] { shownextbtn(); }));
+            break;
+    }
+    plasterpad->runAction(eng::Sequence::create(moves));
+}
+
+void BandigeScene::Legplasterstartscale() {
+    int old = legplastercount;
+    legplastercount += 1;
+    if (!character || old >= int(kStripOrder.size())) return;
+    eng::Sprite* strip = character->bandigepieces[std::size_t(kStripOrder[std::size_t(old)] - 1)];
+    strip->runAction(eng::EaseBounceOut::create(eng::ScaleTo::create(kStripGrow, 1.0f, 1.0f)));
+}
+
+void BandigeScene::repositiontrayplaster(eng::Node* node) {
+    plasterenabled = true;
+    int old = returncount;
+    returncount += 1;
+    if (old >= int(kReturnY.size())) return;
+    node->setPosition(ofWindow(kReturnX, kReturnY[std::size_t(old)]));
+}
+
+void BandigeScene::EnabletrayplastertouchAgain() {
+    plasterenabled = true;
+}
+
+void BandigeScene::shownextbtn() {
+    nextbtn->setVisible(true);
+}
+
+// ---- next ----
+
+void BandigeScene::tapnext() {
+    eng::log("bandage: next");
+    // The next station shows the figure on its own layer.
+    detachpatient();
+    eng::audio().playEffect(kNextClick);
+    replaceWithFade(ScreenId::HairCutting, 0.0f);
+}
+
+}  // namespace plumbrix

@@ -1,0 +1,72 @@
+#pragma once
+// The bandage and wash station: soap the head, shower the bubbles away, then tap the plaster
+// pad until all eight bandage strips have grown; the next button leads to hair cutting.
+#include <vector>
+
+#include "app/Screen.h"
+#include "engine/scene/ParticleSystem.h"
+#include "engine/scene/Sprite.h"
+
+namespace plumbrix {
+
+class Character;
+
+class BandigeScene : public Screen<BandigeScene> {
+public:
+    bool init() override;
+    void onTouchesBegan(const eng::Touches& touches) override;
+    void onTouchesMoved(const eng::Touches& touches) override;
+    void onTouchesEnded(const eng::Touches& touches) override;
+    void onBackKey() override;
+
+    /// A soap bubble at `point`, kept in `bubbles`.
+    void applysoaponbody(eng::Vec2 point);
+    /// Washes away every bubble under the shower's water (`point` is not used).
+    void removesoaponhead(eng::Vec2 point);
+    /// One tap's move of the plaster pad.
+    void Trayplastermovestolegplaster();
+    /// Grows the next bandage strip: 8 first, 1 last.
+    void Legplasterstartscale();
+    /// Puts the pad back at the side after a move.
+    void repositiontrayplaster(eng::Node* node);
+    void EnabletrayplastertouchAgain();
+    void shownextbtn();
+
+    bool soapenabled = true;
+    int rubcount = 0;
+    std::vector<eng::Sprite*> bubbles;  ///< not yet washed away (the layer holds them)
+    bool showerenabled = false;
+    bool plasterenabled = true;
+    int plasterstep = 0;
+    int legplastercount = 0;
+    int returncount = 0;
+    unsigned soapsound = 0;
+    unsigned showersound = 0;
+
+    /// The patient figure while this layer shows it; none once it was taken off.
+    Character* character = nullptr;
+    eng::Sprite* background = nullptr;
+    eng::Sprite* headarea = nullptr;
+    eng::Sprite* table = nullptr;
+    eng::Sprite* tray = nullptr;
+    eng::Sprite* soap = nullptr;
+    eng::Sprite* shower = nullptr;
+    eng::ParticleSystem* showerwater = nullptr;
+    eng::Sprite* plasterpad = nullptr;
+    eng::Sprite* nextbtn = nullptr;
+
+private:
+    void showpatient();
+    void makeshower();
+    void takeshower();
+    void takesoap();
+    void tapplasterpad();
+    void tapnext();
+    void moveshower(eng::Vec2 point);
+    void movesoap(eng::Vec2 point);
+    void soapdone();
+    void detachpatient();
+    bool hit(const eng::Node* node, eng::Vec2 point) const;
+};
+
+}  // namespace plumbrix
