@@ -6,10 +6,12 @@
 #include "engine/director/Director.h"
 #include "engine/director/Transition.h"
 #include "engine/scene/Scene.h"
+#include "minigames/GermsLayer.h"
 #include "screens/GDPRScene.h"
 #include "screens/LastScene.h"
 #include "screens/MainMenuScene.h"
 #include "screens/SelectionScene.h"
+#include "stations/cure/BandigeScene.h"
 
 namespace plumbrix {
 
@@ -41,6 +43,8 @@ constexpr Row kRows[] = {
     {ScreenId::GDPR, [] { return GDPRScene::createScene(1, makeScene(ScreenId::MainMenu)); }},
     {ScreenId::MainMenu, [] { return MainMenuScene::createScene(); }},
     {ScreenId::Selection, [] { return SelectionScene::createScene(); }},
+    {ScreenId::Germs, [] { return GermsLayer::createScene(); }},
+    {ScreenId::Bandage, [] { return BandigeScene::createScene(); }},
     {ScreenId::Last, [] { return LastScene::createScene(); }},
 };
 
