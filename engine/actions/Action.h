@@ -24,11 +24,14 @@ namespace eng {
 
 class Node;
 class Animation;
+class SpriteFrame;
 
 class Action : public Ref {
 public:
     static constexpr int kNoTag = -1;
 
+    /// Binds the action to `target` and takes its start values. The action manager calls it
+    /// at the action's first step, so start values are those the node has when it starts.
     virtual void startWithTarget(Node* target);
     /// Advances by dt seconds of game time.
     virtual void step(float dt) = 0;
@@ -36,6 +39,8 @@ public:
     /// Called once when the action ends or is stopped (after which it does nothing).
     virtual void stop();
     virtual Action* clone() const = 0;
+    /// True between stop() and the next startWithTarget().
+    bool isStopped() const { return stopped_; }
 
     Node* getTarget() const { return target_; }
     int getTag() const { return tag_; }
@@ -45,6 +50,11 @@ protected:
     Action() = default;
     Node* target_ = nullptr;  ///< not owned: the action manager drops actions of dying nodes
     int tag_ = kNoTag;
+    bool stopped_ = false;
+
+private:
+    friend class ActionManager;
+    bool managed_ = false;  ///< registered with the action manager right now
 };
 
 /// An action with a duration (instant actions have 0).
@@ -53,9 +63,13 @@ public:
     float getDuration() const { return duration_; }
     void setDuration(float d) { duration_ = d; }
     FiniteTimeAction* clone() const override = 0;
+    /// Seconds of the finishing step the action did not need (0 until it is done). A
+    /// sequence hands them to its next step.
+    double getOvershoot() const { return overshoot_; }
 
 protected:
     float duration_ = 0;
+    double overshoot_ = 0;
 };
 
 /// Runs over its duration, calling update(t) with t going 0..1 (exactly 1 at the end).
@@ -66,13 +80,16 @@ public:
     bool isDone() const override;
     /// Sets the target's state for progress t in [0, 1].
     virtual void update(float t) = 0;
-    float getElapsed() const { return elapsed_; }
+    float getElapsed() const { return float(elapsed_); }
     ActionInterval* clone() const override = 0;
+    /// Done once elapsed is within this of the duration (frame times are rounded floats), so
+    /// 12 frames of 1/60 s make 0.2 s and not one frame more.
+    static constexpr double kTimeEpsilon = 1e-5;
 
 protected:
     explicit ActionInterval(float duration);
-    float elapsed_ = 0;
-    bool firstTick_ = true;
+    double elapsed_ = 0;     ///< double: many 1/60 frames add up without drift
+    bool firstTick_ = true;  ///< not stepped since it started
 };
 
 /// Completes in the frame it starts.
@@ -345,7 +362,7 @@ protected:
     explicit Animate(Animation* animation);
     ~Animate() override;
     RefPtr<Animation> animation_;
-    RefPtr<Ref> originalFrame_;
+    RefPtr<SpriteFrame> originalFrame_;  ///< what the sprite showed before (back to first frame)
     int shown_ = -1;
 };
 

@@ -25,6 +25,8 @@ public:
     void addAction(Action* action, Node* target, bool paused);
     void removeAction(Action* action);
     void removeAllActionsFromTarget(Node* target);
+    /// Forgets the target's actions without stopping them: the node is being destroyed.
+    void dropTarget(Node* target);
     void removeActionByTag(int tag, Node* target);
     Action* getActionByTag(int tag, const Node* target) const;
     std::size_t numberOfRunningActionsInTarget(const Node* target) const;

@@ -65,7 +65,9 @@ public:
     std::size_t sceneStackDepth() const { return stack_.size(); }
     /// Called with the scene that just became the running one (after replace, push, pop, and
     /// when a transition hands over). Hosts trace it.
-    void setSceneObserver(std::function<void(Scene*)> observer) { sceneObserver_ = std::move(observer); }
+    void setSceneObserver(std::function<void(Scene*)> observer) {
+        sceneObserver_ = std::move(observer);
+    }
     void setEndObserver(std::function<void()> observer) { endObserver_ = std::move(observer); }
 
     // ---- frame loop ----
@@ -115,8 +117,14 @@ private:
         Phase phase;
         Touches touches;
     };
+    struct Routing;
+    void dispatchInput();
     void dispatch(const InputEvent& e);
+    void dispatchBegan(const Touches& touches);
+    void dispatchLater(Phase phase, const Touches& touches);
     void setNextScene();
+    void leave(Scene* old, Scene* incoming);
+    void finishTransitionIfDone(float dt);
 
     Size design_{640, 960};
     Size view_{640, 960};
@@ -131,6 +139,7 @@ private:
     std::vector<RefPtr<Scene>> stack_;
     bool cleanupLeaving_ = true;
     std::vector<InputEvent> input_;
+    std::unique_ptr<Routing> routing_;  ///< which menu or scroll views each touch went to
     std::unique_ptr<Scheduler> scheduler_;
     std::unique_ptr<ActionManager> actions_;
     Renderer* renderer_ = nullptr;

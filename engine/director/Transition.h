@@ -31,11 +31,11 @@ protected:
 
 private:
     RefPtr<Scene> in_, out_;
-    float duration_, elapsed_ = 0;
-    int frames_ = 0;
+    float duration_;
+    double elapsed_ = 0;
+    int frames_ = 0;  ///< ticks so far
     Color3B colour_;
     bool finished_ = false;
-    bool switched_ = false;
 };
 
 }  // namespace eng

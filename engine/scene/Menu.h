@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "engine/scene/Layer.h"  // Touch
 #include "engine/scene/Node.h"
 
 namespace eng {
@@ -16,7 +17,8 @@ class MenuItem : public Node {
 public:
     using Callback = std::function<void(Node* sender)>;
 
-    void setEnabled(bool e) { enabled_ = e; }
+    /// Virtual so image items can show their disabled image.
+    virtual void setEnabled(bool e);
     bool isEnabled() const { return enabled_; }
     void setCallback(Callback cb) { callback_ = std::move(cb); }
     /// Runs the callback with this item as sender.
@@ -42,14 +44,21 @@ public:
     static MenuItemSprite* create(Node* normal, Node* selected, Node* disabled, Callback cb);
     void selected() override;
     void unselected() override;
+    void setEnabled(bool e) override;
+    /// The normal image's name (scripts aim at buttons by it).
     std::string_view imageName() const override;
+    Node* getNormalImage() const { return normal_; }
+    Node* getSelectedImage() const { return selectedImage_; }
+    Node* getDisabledImage() const { return disabled_; }
 
 protected:
     MenuItemSprite();
     ~MenuItemSprite() override;
+    void initWithImages(Node* normal, Node* selected, Node* disabled, Callback cb);
 
 private:
     void showImage(Node* image);
+    void refreshImage();
     Node* normal_ = nullptr;
     Node* selectedImage_ = nullptr;
     Node* disabled_ = nullptr;

@@ -43,6 +43,9 @@ public:
     Node* getParent() const { return parent_; }
     /// In insertion order; drawing order is z, then insertion.
     const std::vector<Node*>& getChildren() const { return children_; }
+    /// Children sorted for drawing: z, then arrival (reorderChild counts as a new arrival).
+    /// Input routing walks it backwards (topmost first).
+    const std::vector<Node*>& getChildrenInDrawOrder() const;
     Node* getChildByTag(int tag) const;
     void reorderChild(Node* child, int z);
 
@@ -131,8 +134,9 @@ public:
     // ---- drawing ----
     /// Draws this node alone; `world` maps its own space to design space.
     virtual void draw(Renderer& renderer, const AffineTransform& world);
-    /// Draws the subtree in order (skips hidden nodes).
-    void visit(Renderer& renderer, const AffineTransform& parentWorld);
+    /// Draws the subtree in order (skips hidden nodes). Virtual so a node can clip its
+    /// subtree (the scroll view).
+    virtual void visit(Renderer& renderer, const AffineTransform& parentWorld);
 
     /// Image path or sheet frame name the node shows, empty when it shows none (tools and
     /// scripts find nodes by it).
@@ -145,11 +149,13 @@ protected:
 private:
     void sortChildrenIfNeeded() const;
     void setParent(Node* p) { parent_ = p; }
-    void markTransformDirty();
+    void markTransformDirty() { transformDirty_ = true; }
     void detachChild(Node* child, bool cleanup);
+    void insertChild(Node* child, int z);
 
     Node* parent_ = nullptr;
-    mutable std::vector<Node*> children_;
+    std::vector<Node*> children_;           ///< insertion order, one reference each
+    mutable std::vector<Node*> drawOrder_;  ///< the same nodes, sorted when needed
     mutable bool childrenSorted_ = true;
     unsigned arrival_ = 0;
     unsigned nextArrival_ = 0;

@@ -1,0 +1,73 @@
+#include "engine/scene/Sprite.h"
+
+#include "engine/base/Files.h"
+#include "engine/render/Renderer.h"
+#include "engine/resources/SpriteFrame.h"
+#include "engine/resources/Texture.h"
+
+namespace eng {
+
+Sprite* Sprite::create(const std::string& file) {
+    auto* sprite = static_cast<Sprite*>((new Sprite())->autorelease());
+    // The cache reports a missing or broken file once and hands back the placeholder.
+    sprite->setTexture(TextureCache::get().add(file));
+    sprite->imageName_ = file;
+    return sprite;
+}
+
+Sprite* Sprite::createWithSpriteFrameName(const std::string& frameName) {
+    auto* sprite = static_cast<Sprite*>((new Sprite())->autorelease());
+    if (SpriteFrame* frame = SpriteFrameCache::get().getSpriteFrameByName(frameName)) {
+        sprite->setSpriteFrame(frame);
+    } else {
+        files::reportMissing(frameName, "no loaded frame sheet has this frame");
+        sprite->setTexture(TextureCache::get().placeholder());
+    }
+    sprite->imageName_ = frameName;
+    return sprite;
+}
+
+Sprite* Sprite::create() {
+    return static_cast<Sprite*>((new Sprite())->autorelease());
+}
+
+Sprite::Sprite() {
+    setAnchorPoint(Vec2(0.5f, 0.5f));
+}
+
+Sprite::~Sprite() = default;
+
+void Sprite::setTextureRect(const Rect& rect) {
+    textureRect_ = rect;
+    setContentSize(rect.size);
+}
+
+void Sprite::setTexture(Texture* texture) {
+    texture_ = texture;
+    frame_ = nullptr;
+    if (texture) setTextureRect(Rect(Vec2(), texture->size()));
+}
+
+void Sprite::setSpriteFrame(SpriteFrame* frame) {
+    if (!frame) return;
+    RefPtr<SpriteFrame> hold(frame);
+    texture_ = frame->getTexture();
+    frame_ = frame;
+    imageName_ = frame->getName();
+    setTextureRect(frame->getRect());
+}
+
+void Sprite::draw(Renderer& renderer, const AffineTransform& world) {
+    const Size size = getContentSize();
+    if (size.width <= 0 || size.height <= 0) return;
+    DrawQuad quad;
+    quad.texture = texture_.get();
+    quad.source = textureRect_;
+    quad.size = size;
+    quad.transform = world;
+    quad.color = Color4B{color_.r, color_.g, color_.b, getOpacity()};
+    quad.flipX = flipX_;
+    renderer.drawQuad(quad);
+}
+
+}  // namespace eng
