@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "engine/base/Random.h"
+#include "engine/director/Director.h"
+#include "engine/scene/Scene.h"
 #include "tests/engine/ResourceFixture.h"
 
 namespace {
@@ -286,6 +288,22 @@ TEST_F(ParticleSystemTest, FromADescriptionFileOrAPlaceholderWhenItIsMissing) {
     quads = draw(lost);
     ASSERT_FALSE(quads.empty());  // visibly wrong rather than nothing
     EXPECT_TRUE(quads[0].texture->isPlaceholder());
+}
+
+TEST_F(ParticleSystemTest, InARunningSceneEmittersSimulateEachFrameUntilRemoved) {
+    eng::Director& director = eng::Director::get();
+    director.reset();
+    eng::Scene* scene = eng::Scene::create();
+    director.runWithScene(scene);
+    eng::ParticleSmoke* smoke = eng::ParticleSmoke::create();
+    scene->addChild(smoke);
+    for (int i = 0; i < 60; ++i) director.mainLoop(kFrame);
+    EXPECT_EQ(smoke->getParticleCount(), 50);
+    eng::RefPtr<eng::ParticleSmoke> kept = smoke;
+    smoke->removeFromParent();  // cleanup stops its tick
+    for (int i = 0; i < 60; ++i) director.mainLoop(kFrame);
+    EXPECT_EQ(smoke->getParticleCount(), 50);
+    director.reset();
 }
 
 }  // namespace

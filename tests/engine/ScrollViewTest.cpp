@@ -3,6 +3,7 @@
 #include <array>
 
 #include "engine/director/Director.h"
+#include "engine/scene/Scene.h"
 #include "tests/engine/ResourceFixture.h"
 
 namespace {
@@ -193,6 +194,52 @@ TEST_F(ScrollViewTest, ClipsTheContainerToTheViewRectangleInWorldSpace) {
     renderer.quads.clear();
     parent->visit(renderer, eng::AffineTransform::identity());
     EXPECT_EQ(plumbrix_test::quadCentre(renderer.quads[0]), Vec2(70 - 200 + 30, 40 + 30));
+}
+
+class CountingLayer : public eng::Layer {
+public:
+    static CountingLayer* create() {
+        auto* layer = new CountingLayer();
+        layer->init();
+        layer->setTouchEnabled(true);
+        layer->autorelease();
+        return layer;
+    }
+    void onTouchesBegan(const eng::Touches& t) override { began += int(t.size()); }
+    void onTouchesEnded(const eng::Touches& t) override { ended += int(t.size()); }
+    int began = 0, ended = 0;
+};
+
+TEST_F(ScrollViewTest, InARunningSceneTheDirectorsTouchesScrollItAndTheLayerSeesThemToo) {
+    eng::Director& director = eng::Director::get();
+    director.reset();
+    const size_t liveBefore = eng::Ref::liveCount();
+    {
+        eng::Scene* scene = eng::Scene::create();
+        director.runWithScene(scene);
+        CountingLayer* layer = CountingLayer::create();
+        scene->addChild(layer);
+        ScrollView* view = strip();
+        view->setPosition(0, -0.08f * 960);  // as the hair style book places it
+        layer->addChild(view, 1);
+        director.mainLoop(kFrame);
+
+        director.touchesBegan({finger(1, {300, 100})});
+        director.mainLoop(kFrame);
+        for (float x : {260.0f, 220.0f, 180.0f}) {
+            director.touchesMoved({finger(1, {x, 100})});
+            director.mainLoop(kFrame);
+        }
+        EXPECT_EQ(view->getContentOffset().x, -120);
+        director.touchesEnded({finger(1, {180, 100})});
+        for (int i = 0; i < 120; ++i) director.mainLoop(kFrame);
+        EXPECT_LT(view->getContentOffset().x, -200);  // glided on in the frames after
+        EXPECT_EQ(layer->began, 1);
+        EXPECT_EQ(layer->ended, 1);
+    }
+    director.reset();
+    eng::ReleasePool::drain();
+    EXPECT_EQ(eng::Ref::liveCount(), liveBefore);
 }
 
 }  // namespace
