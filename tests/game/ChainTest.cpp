@@ -1,0 +1,127 @@
+#include <gtest/gtest.h>
+
+#include "app/Chain.h"
+#include "app/Screen.h"
+#include "engine/director/Director.h"
+#include "engine/scene/Sprite.h"
+#include "screens/MainMenuScene.h"
+#include "screens/SelectionScene.h"
+#include "tests/game/Harness.h"
+
+namespace plumbrix {
+namespace {
+
+using test::Harness;
+using test::HarnessOptions;
+
+int gDestroyed = 0;
+
+struct Failing : Screen<Failing> {
+    bool init() override { return false; }
+    ~Failing() override { ++gDestroyed; }
+};
+
+struct Plain : Screen<Plain> {
+    bool init() override {
+        if (!beginSetup()) return false;
+        finishSetup(false);
+        return true;
+    }
+};
+
+TEST(ScreenShape, AFailedSetupDestroysTheLayerAndGivesNothing) {
+    Harness h({.launch = false});
+    gDestroyed = 0;
+    EXPECT_EQ(Failing::create(), nullptr);
+    EXPECT_EQ(gDestroyed, 1);
+    eng::Scene* scene = Failing::createScene();
+    ASSERT_NE(scene, nullptr);
+    EXPECT_TRUE(scene->getChildren().empty());
+    EXPECT_EQ(gDestroyed, 2);
+}
+
+TEST(ScreenShape, TheSceneHoldsOneSetUpLayerAtZeroThatTheReleasePoolLetsGo) {
+    Harness h({.launch = false});
+    eng::Scene* scene = Plain::createScene();
+    ASSERT_EQ(scene->getChildren().size(), 1u);
+    auto* layer = dynamic_cast<Plain*>(scene->getChildren().front());
+    ASSERT_NE(layer, nullptr);
+    EXPECT_EQ(layer->getZOrder(), 0);
+    EXPECT_EQ(layer->winsize, eng::Size(640, 960));
+    EXPECT_TRUE(layer->isTouchEnabled());
+    EXPECT_FALSE(layer->isBackKeyEnabled());
+    eng::RefPtr<eng::Scene> held(scene);
+    eng::ReleasePool::drain();
+    EXPECT_EQ(layer->refCount(), 1);  // the scene's hold only
+    EXPECT_EQ(layer->ofWindow(0.5f, 0.25f), eng::Vec2(320, 240));
+}
+
+TEST(ScreenShape, TouchesConvertFromTheViewToTheScene) {
+    Harness h({.launch = false});
+    eng::Director::get().setViewSize({320, 480});  // the design area stretched to the view
+    struct Case {
+        eng::Vec2 view, scene;
+    };
+    const Case cases[] = {{{0, 0}, {0, 960}}, {{160, 240}, {320, 480}}, {{320, 480}, {640, 0}}};
+    for (const Case& c : cases) {
+        eng::Touch t;
+        t.view = c.view;
+        EXPECT_EQ(touchPoint({t}), c.scene);
+    }
+    EXPECT_EQ(touchPoint({}), kNoTouchPoint);
+}
+
+TEST(ScreenShape, PulseAndLeaveLeftRunTheirCourse) {
+    Harness h({.launch = false});
+    eng::Scene* scene = eng::Scene::create();
+    eng::Sprite* pulsing = eng::Sprite::create("main/5.png");
+    eng::Sprite* leaving = eng::Sprite::create("main/5.png");  // 120 wide
+    leaving->setPosition(300, 200);
+    scene->addChild(pulsing);
+    scene->addChild(leaving);
+    pulsing->runAction(pulseForever());
+    leaving->runAction(leaveLeft(*leaving));
+    h.run(scene);
+    h.step();  // actions run from the first frame
+    struct Mark {
+        float seconds, scale;
+    };
+    for (Mark m : {Mark{1, 0.8f}, Mark{2, 1.0f}, Mark{3, 0.8f}, Mark{4, 1.0f}}) {
+        while (h.frames() < long(m.seconds * 60)) h.step();
+        // Later rounds start from carried-over time, so they land within float rounding.
+        EXPECT_NEAR(pulsing->getScale(), m.scale, 1e-5f) << m.seconds << " s";
+        if (m.seconds <= 2) {
+            EXPECT_EQ(pulsing->getScale(), m.scale) << m.seconds << " s";
+        }
+        if (m.seconds == 1) {
+            EXPECT_EQ(leaving->getPosition(), eng::Vec2(-120, 200));
+        }
+    }
+}
+
+TEST(Chain, AScreenNotInTheTableIsReportedAndTheRunningOneStays) {
+    Harness h({.launch = false});
+    h.run(makeScene(ScreenId::Selection));
+    h.step();
+    ASSERT_NE(h.screen<SelectionScene>(), nullptr);
+    EXPECT_EQ(makeScene(ScreenId::Count), nullptr);
+    EXPECT_FALSE(replaceWith(ScreenId::Count));
+    EXPECT_FALSE(replaceWithFade(ScreenId::Count, 0));
+    h.step(3);
+    EXPECT_NE(h.screen<SelectionScene>(), nullptr);
+    EXPECT_EQ(h.errors().size(), 3u);
+}
+
+TEST(Chain, EveryRequestBuildsAFreshScreen) {
+    Harness h({.launch = false});
+    h.run(makeScene(ScreenId::MainMenu));
+    h.step();
+    h.screen<MainMenuScene>()->setTag(77);
+    ASSERT_TRUE(replaceWith(ScreenId::MainMenu));
+    h.step();
+    ASSERT_NE(h.screen<MainMenuScene>(), nullptr);
+    EXPECT_NE(h.screen<MainMenuScene>()->getTag(), 77);
+}
+
+}  // namespace
+}  // namespace plumbrix
