@@ -125,7 +125,8 @@ void Label::layout() {
 void Label::layoutPlaceholder() {
     if (text_.empty()) return Node::setContentSize(Size());
     auto lines = splitLines(text_);
-    Texture* box = TextureCache::get().placeholder();
+    box_ = TextureCache::get().placeholder();
+    Texture* box = box_.get();
     const float height = kBoxLineHeight * float(lines.size());
     float width = 0;
     for (size_t row = 0; row < lines.size(); ++row) {

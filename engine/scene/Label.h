@@ -44,6 +44,7 @@ private:
     void layout();
     void layoutPlaceholder();
     std::vector<PlacedGlyph> placed_;
+    RefPtr<Texture> box_;  ///< holds the placeholder the boxes show while the font is missing
     RefPtr<BitmapFont> font_;
     std::string fontFile_;
     std::string text_;

@@ -207,7 +207,8 @@ void ParticleSystem::draw(Renderer& renderer, const AffineTransform& world) {
     // Particles keep the scene position they were emitted at; `toTarget` maps scene space to
     // where this walk draws (the same, unless a transition moves the whole scene).
     const AffineTransform here = nodeToWorldTransform();
-    const AffineTransform toTarget = world * here.inverse();
+    const AffineTransform toTarget =
+        world == here ? AffineTransform::identity() : world * here.inverse();
     const AffineTransform linear = withoutTranslation(here);
     const Size textureSize = texture_->size();
     const float opacity = float(getOpacity()) / 255;

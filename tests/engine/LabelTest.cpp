@@ -84,9 +84,11 @@ TEST_F(LabelTest, MissingFontDrawsVisibleBoxesAndIsReportedOnce) {
     }
     EXPECT_GT(a->getContentSize().width, 0);
     EXPECT_GT(a->getContentSize().height, 0);
+    eng::TextureCache::get().clear();  // the label keeps its boxes' texture alive
     RecordingRenderer renderer;
     a->visit(renderer, eng::AffineTransform::identity());
-    EXPECT_EQ(renderer.quads.size(), 3u);
+    ASSERT_EQ(renderer.quads.size(), 3u);
+    EXPECT_TRUE(renderer.quads[0].texture->isPlaceholder());
 }
 
 TEST_F(LabelTest, CharactersTheFontLacksAreLeftOutAndLoggedOnce) {
