@@ -49,6 +49,7 @@ protected:
     }
 
     std::vector<std::string> logLines;
+    std::vector<std::string> events;  ///< what probe layers were told (outlives TearDown)
     std::size_t liveBefore = 0;
 };
 
@@ -78,7 +79,10 @@ public:
 private:
     ProbeLayer(std::vector<std::string>* log, std::string name)
         : log_(log), name_(std::move(name)) {}
-    void note(const std::string& what) { log_->push_back(name_ + " " + what); }
+    ~ProbeLayer() override { note("gone"); }
+    void note(const std::string& what) {
+        if (log_) log_->push_back(name_ + " " + what);
+    }
     void touches(const std::string& phase, const eng::Touches& t) {
         std::string ids;
         for (const eng::Touch& touch : t) ids += " " + std::to_string(touch.id);
