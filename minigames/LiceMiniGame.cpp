@@ -1,0 +1,153 @@
+#include "minigames/LiceMiniGame.h"
+
+#include <array>
+#include <cmath>
+#include <numbers>
+
+#include "engine/actions/Action.h"
+#include "engine/audio/Audio.h"
+#include "engine/base/Log.h"
+#include "engine/base/Random.h"
+#include "engine/director/Director.h"
+#include "patient/Character.h"
+#include "screens/SelectionScene.h"
+
+namespace plumbrix {
+
+namespace {
+
+constexpr const char* kBackground = "hairtransplantscene/bg.png";
+constexpr const char* kLouse = "liceminigame/1.png";
+constexpr const char* kSquashed = "liceminigame/2.png";
+constexpr const char* kMusic = "sounds/licebgmusic.wav";
+constexpr const char* kSquashSound = "sounds/licekillsound.wav";
+constexpr std::array<const char*, 2> kPatientMusic{
+    {"sounds/manbgmusic.wav", "sounds/girlbgmusic.wav"}};
+
+constexpr int kLice = 15;
+
+struct Louse {
+    float scale = 0.35f;
+    float pulseLow = 0.4f;
+    float pulseLowTime = 0.35f;
+    float pulseHigh = 0.5f;
+    float pulseHighTime = 0.25f;
+    float crawlMax = 2.0f;  ///< a crawl step lasts r times this
+    float turn = 1.0f;
+};
+constexpr Louse kLouseMoves{};
+
+/// Lice start and crawl in x and y from -0.4 to 1.4 of the window: mostly off screen.
+constexpr float kRangeMin = -0.4f, kRangeMax = 1.4f;
+
+struct Squash {
+    float scale = 1.0f;
+    float grow = 0.1f;
+    float fade = 1.0f;
+};
+constexpr Squash kSquash{};
+
+// Degrees, x first: 0 when the target is straight below, growing clockwise.
+float heading(eng::Vec2 from, eng::Vec2 to) {
+    const eng::Vec2 d = from - to;
+    return float(std::atan2(d.x, d.y) * 180.0 / std::numbers::pi);
+}
+
+}  // namespace
+
+bool LiceMiniGame::init() {
+    if (!beginSetup()) return false;
+    squashcount = 0;
+    Character::getInstance()->hidelice();
+    background = eng::Sprite::create(kBackground);
+    background->setPosition(ofWindow(0.5f, 0.5f));
+    addChild(background, 0);
+    for (int n = 1; n <= kLice; ++n) addlouse(n);
+    eng::audio().playMusic(kMusic, true);
+    finishSetup();
+    return true;
+}
+
+void LiceMiniGame::addlouse(int tag) {
+    const Louse& l = kLouseMoves;
+    eng::Sprite* louse = eng::Sprite::create(kLouse);
+    louse->setPosition(GetrandomGermPosition());
+    louse->setScale(l.scale);
+    addChild(louse, 0);
+    louse->runAction(eng::RepeatForever::create(
+        eng::Sequence::create({eng::ScaleTo::create(l.pulseLowTime, l.pulseLow),
+                               eng::ScaleTo::create(l.pulseHighTime, l.pulseHigh)})));
+    const eng::Vec2 target = GetrandomGermPosition();
+    const float time = eng::Random::uniform() * l.crawlMax;
+    louse->runAction(eng::Sequence::create(
+        {eng::MoveTo::create(time, target),
+         eng::CallFuncN::create([this](eng::Node* node) { MoveGerms(node); })}));
+    louse->setOpacity(255);
+    louse->setTag(tag);
+    lice.push_back(louse);
+}
+
+eng::Vec2 LiceMiniGame::GetrandomGermPosition() {
+    const float r1 = eng::Random::uniform();
+    const float r2 = eng::Random::uniform();
+    const float span = kRangeMax - kRangeMin;
+    return {winsize.width * (kRangeMin + r1 * span), winsize.height * (kRangeMin + r2 * span)};
+}
+
+void LiceMiniGame::MoveGerms(eng::Node* node) {
+    const eng::Vec2 target = GetrandomGermPosition();
+    const float angle = heading(node->getPosition(), target);
+    const float time = eng::Random::uniform() * kLouseMoves.crawlMax;
+    node->runAction(
+        eng::Sequence::create({eng::RotateTo::create(kLouseMoves.turn, angle),
+                               eng::EaseBounceOut::create(eng::MoveTo::create(time, target)),
+                               eng::CallFuncN::create([this](eng::Node* n) { MoveGerms(n); })}));
+}
+
+void LiceMiniGame::Killgerms(eng::Vec2 point) {
+    // From the last made: the louse drawn on top is the one under the finger.
+    auto it = lice.rbegin();
+    while (it != lice.rend() &&
+           ((*it)->getOpacity() != 255 || !(*it)->getBoundingBox().containsPoint(point)))
+        ++it;
+    if (it == lice.rend()) return;
+    eng::Sprite* louse = *it;
+    lice.erase(std::next(it).base());
+    eng::log("lice hunt: %zu lice left", lice.size());
+    louse->stopAllActions();
+    louse->setOpacity(0);
+
+    eng::Sprite* squashed = eng::Sprite::create(kSquashed);
+    squashed->setPosition(louse->getPosition());
+    squashed->setScale(louse->getScaleX(), louse->getScaleY());
+    squashed->setRotation(louse->getRotation());
+    addChild(squashed, 0);
+    squashcount += 1;
+    squashed->runAction(eng::Spawn::create(
+        {eng::EaseBounceOut::create(eng::ScaleTo::create(kSquash.grow, kSquash.scale)),
+         eng::FadeOut::create(kSquash.fade)}));
+    eng::audio().playEffect(kSquashSound);
+}
+
+void LiceMiniGame::onTouchesBegan(const eng::Touches& touches) {
+    const eng::Vec2 p = convertToNodeSpace(touchPoint(touches));
+    eng::log("lice hunt: touch began (%.1f, %.1f)", p.x, p.y);
+    Killgerms(p);
+}
+
+void LiceMiniGame::onTouchesEnded(const eng::Touches&) {
+    if (squashcount != kLice) return;
+    squashcount = 0;
+    eng::log("lice hunt: all lice squashed, back to the cure station");
+    eng::Director::get().popScene();
+    Character::getInstance()->blinkeyes();
+    const int patient = SelectionScene::characterselected == 2 ? 2 : 1;
+    eng::audio().playMusic(kPatientMusic[patient - 1], true);
+}
+
+void LiceMiniGame::onBackKey() {
+    eng::log("lice hunt: back key");
+    eng::Director::get().popScene();
+}
+
+}  // namespace plumbrix
