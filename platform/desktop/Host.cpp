@@ -109,9 +109,11 @@ int Host::setUp() {
     eng::files::setAssetRoot(options_.assets);
     if (int rc = openTrace()) return rc;
     if (int rc = openScript()) return rc;
+    // The display first: without one the program stops before any sound device opens.
+    if (int rc = setUpDisplay()) return rc;
     setUpStores();
     setUpAudio();
-    return setUpDisplay();
+    return kExitOk;
 }
 
 int Host::openTrace() {

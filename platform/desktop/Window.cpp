@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <utility>
 
 #include "engine/base/Log.h"
@@ -21,12 +22,36 @@ SDL_Point fittedSize(eng::Size design) {
             std::max(1, int(std::lround(design.height * scale)))};
 }
 
+bool hasEnv(const char* name) {
+    const char* v = std::getenv(name);
+    return v && *v;
+}
+
+// SDL falls back to drivers that show nothing (offscreen, dummy) when there is no display;
+// only a person who asks for one by SDL_VIDEODRIVER gets it.
+std::string whyNoDisplay() {
+    bool asked = hasEnv("SDL_VIDEODRIVER");
+    if (!asked && !hasEnv("DISPLAY") && !hasEnv("WAYLAND_DISPLAY"))
+        return "neither DISPLAY nor WAYLAND_DISPLAY is set";
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return SDL_GetError();
+    std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    if (!asked && (driver == "offscreen" || driver == "dummy")) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return "only SDL's " + driver + " driver is there";
+    }
+    if (SDL_GetNumVideoDisplays() < 1) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return "SDL found no display";
+    }
+    return {};
+}
+
 }  // namespace
 
 std::unique_ptr<Window> Window::open(eng::Size design, std::string& error) {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0 || SDL_GetNumVideoDisplays() < 1) {
-        error = std::string("no display to open a window on (") + SDL_GetError() +
-                "); use --headless to run without a window";
+    if (std::string why = whyNoDisplay(); !why.empty()) {
+        error =
+            "no display to open a window on (" + why + "); use --headless to run without a window";
         return nullptr;
     }
     // A touch screen gives finger events; do not also get them as mouse clicks.
