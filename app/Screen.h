@@ -28,11 +28,13 @@ namespace plumbrix {
 template <class T>
 T* createLayer() {
     T* layer = new T();
+    // Through Ref, so a screen's own member named release or autorelease cannot hide them.
+    eng::Ref* counted = layer;
     if (!layer->init()) {
-        layer->release();
+        counted->release();
         return nullptr;
     }
-    layer->autorelease();
+    counted->autorelease();
     return layer;
 }
 
