@@ -1,0 +1,186 @@
+#include "stations/hair/HairOilScene.h"
+
+#include <algorithm>
+
+#include "app/Chain.h"
+#include "app/Host.h"
+#include "engine/actions/Action.h"
+#include "engine/audio/Audio.h"
+#include "engine/base/Log.h"
+#include "patient/Character.h"
+#include "screens/SelectionScene.h"
+#include "stations/hair/HairOilLayout.h"
+
+namespace plumbrix {
+
+using namespace oil;
+
+namespace {
+
+eng::Sprite* place(eng::Node& layer, const Piece& piece, eng::Size win) {
+    eng::Sprite* sprite = eng::Sprite::create(piece.image);
+    const float own = sprite->getContentSize().height;
+    const float y = piece.y == Y::HalfOwnHeight ? own / 2
+                    : piece.y == Y::OwnHeight   ? own
+                                                : win.height * piece.at.y;
+    sprite->setPosition(win.width * piece.at.x, y);
+    layer.addChild(sprite, piece.z);
+    return sprite;
+}
+
+// Opacity moved by `step` towards 0 or 255, stopping there: a patch left half faded by an
+// earlier visit must not wrap round to clear.
+uint8_t nudge(uint8_t opacity, int step) {
+    return uint8_t(std::clamp(int(opacity) + step, 0, 255));
+}
+
+}  // namespace
+
+bool HairOilScene::init() {
+    if (!beginSetup()) return false;
+    runAction(eng::Sequence::create(
+        {eng::DelayTime::create(kAdDelay), eng::CallFunc::create([this] { ShowAd(); })}));
+    bottleenabled = true;
+    bottlestep = 0;
+    background = place(*this, kBackground, winsize);
+    showpatient();
+    table = place(*this, kTable, winsize);
+    tray = place(*this, kTray, winsize);
+    bottle = place(*this, kBottle, winsize);
+    bottle->runAction(pulseForever());
+    drops.clear();
+    tablet = place(*this, kTablet, winsize);
+    tablet->setVisible(false);
+    tablet->runAction(pulseForever());
+    eng::audio().playMusic(SelectionScene::characterselected == 1 ? kManMusic : kGirlMusic, true);
+    makesteam();
+    finishSetup();
+    return true;
+}
+
+void HairOilScene::showpatient() {
+    character = Character::getInstance();
+    addChild(character, 0);
+    character->characterzoomin();
+    character->blinkeyes();
+    character->plantedhair->setOpacity(kOpaque);
+    character->hair->setOpacity(0);
+}
+
+void HairOilScene::makesteam() {
+    for (std::size_t i = 0; i < steam.size(); ++i) {
+        steam[i] = eng::ParticleSystem::create(kSteam.description);
+        steam[i]->setPosition(ofWindow(kSteam.at[i]));
+        addChild(steam[i], kSteam.z);
+        steam[i]->stopSystem();
+    }
+}
+
+void HairOilScene::ShowAd() {
+    showChartBoostInterstital(kAdPlacement);
+}
+
+// ---- touches ----
+
+void HairOilScene::onTouchesBegan(const eng::Touches& touches) {
+    const eng::Vec2 p = touchPoint(touches);
+    eng::log("hair oil: touch began at (%.1f, %.1f)", p.x, p.y);
+    if (bottleenabled && bottle->getBoundingBox().containsPoint(p)) tapbottle();
+}
+
+void HairOilScene::onTouchesMoved(const eng::Touches& touches) {
+    const eng::Vec2 p = touchPoint(touches);
+    eng::log("hair oil: touch moved to (%.1f, %.1f)", p.x, p.y);
+    rub();
+    if (tablet->getOpacity() == kOpaque && tablet->isVisible() &&
+        tablet->getBoundingBox().containsPoint(p)) {
+        tablet->setOpacity(kTabletTaken);
+        tabletmovestomouth();
+        eng::audio().playEffect(kClick);
+    }
+}
+
+void HairOilScene::onTouchesEnded(const eng::Touches& touches) {
+    const eng::Vec2 p = touchPoint(touches);
+    eng::log("hair oil: touch ended at (%.1f, %.1f)", p.x, p.y);
+    if (!drops.empty() && !tablet->isVisible() && drops.front()->getOpacity() == 0) oilingdone();
+}
+
+void HairOilScene::onBackKey() {
+    eng::log("hair oil: back key");
+    replaceWith(ScreenId::HairTransplant);
+}
+
+// ---- bottle and drop ----
+
+void HairOilScene::tapbottle() {
+    bottle->stopAllActions();
+    bottlestep = 1;
+    eng::audio().playEffect(kClick);
+    bottle->runAction(eng::Sequence::create(
+        {eng::EaseBounceOut::create(eng::MoveTo::create(kFlight.fly, ofWindow(kFlight.to))),
+         eng::RotateBy::create(kFlight.tiltTime, kFlight.tilt),
+         eng::CallFunc::create([this] { createdrop(); }),
+         eng::RotateBy::create(0, -kFlight.tilt)}));
+    bottleenabled = false;
+}
+
+void HairOilScene::createdrop() {
+    eng::Sprite* drop = eng::Sprite::create(kDrop.image);
+    drop->setPosition(ofWindow(kDrop.at));
+    eng::audio().playEffect(kDropSound);
+    addChild(drop, kDrop.z);
+    drop->runAction(eng::MoveBy::create(kDrop.fallTime, ofWindow(kDrop.fall)));
+    drops.push_back(drop);
+    // The bottle's only step: it is not used again.
+    bottle->runAction(eng::Spawn::create(
+        {eng::MoveBy::create(kFlight.leaveTime, {-winsize.width, 0}),
+         eng::Repeat::create(eng::RotateBy::create(kFlight.spin, 360), unsigned(kFlight.spins))}));
+}
+
+void HairOilScene::rub() {
+    for (eng::Sprite* drop : drops) {
+        if (drop->getOpacity() == 0) continue;
+        drop->setOpacity(nudge(drop->getOpacity(), -kRubStep));
+        for (eng::Sprite* patch : character->oilpieces) {
+            if (patch->getOpacity() != kOpaque)
+                patch->setOpacity(nudge(patch->getOpacity(), kRubStep));
+        }
+    }
+}
+
+void HairOilScene::oilingdone() {
+    eng::log("hair oil: oiled");
+    tablet->setVisible(true);
+    for (eng::Sprite* patch : character->oilpieces)
+        patch->runAction(eng::FadeOut::create(kSoakFade));
+    character->hair->runAction(eng::FadeIn::create(kSoakFade));
+    character->hidemarkerdots();
+    character->hidehairdots();
+    character->plantedhair->setOpacity(0);
+    for (eng::ParticleSystem* emitter : steam) emitter->resetSystem();
+    runAction(eng::Sequence::create(
+        {eng::DelayTime::create(kSteamTime), eng::CallFunc::create([this] { stopparticle(); })}));
+}
+
+void HairOilScene::stopparticle() {
+    for (eng::ParticleSystem* emitter : steam) emitter->stopSystem();
+}
+
+// ---- tablet ----
+
+void HairOilScene::tabletmovestomouth() {
+    tablet->stopAllActions();
+    tablet->setScale(1.0f);
+    tablet->runAction(eng::Sequence::create(
+        {eng::MoveTo::create(kToMouth.time, ofWindow(kToMouth.to)), eng::FadeOut::create(0),
+         eng::CallFunc::create([this] { changescene(); })}));
+    tablet->runAction(eng::ScaleTo::create(kToMouth.time, kToMouth.scale));
+}
+
+void HairOilScene::changescene() {
+    eng::log("hair oil: tablet taken, on to the capsule maze");
+    replaceWithFade(ScreenId::Capsule, 0.0f);
+}
+
+}  // namespace plumbrix

@@ -1,0 +1,293 @@
+#include "stations/hair/HairTransplantScene.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "app/Chain.h"
+#include "engine/actions/Action.h"
+#include "engine/audio/Audio.h"
+#include "engine/base/Log.h"
+#include "engine/base/Random.h"
+#include "stations/hair/HairTransplantLayout.h"
+
+namespace plumbrix {
+
+using namespace transplant;
+
+namespace {
+
+constexpr float kDegreesPerRadian = 57.29577951308232f;
+
+bool outside(eng::Vec2 p, const Edges& e) {
+    return p.x < e.left || p.x > e.right || p.y < e.bottom || p.y > e.top;
+}
+
+}  // namespace
+
+bool HairTransplantScene::init() {
+    if (!beginSetup()) return false;
+    plantedcount = 0;
+    timeleft = kStartTime;
+    background = image(kBackground.image, kBackground.at, kBackground.z);
+    skin = image(kSkin.image, kSkin.at, kSkin.z);
+    buildspots();
+    buildbowl();
+    buildlice();
+    buildtweezers();
+    buildtimer();
+    schedule([this](float dt) { settime(dt); }, kTick, "settime");
+    buildbuttons();
+    eng::audio().playMusic(kMusic, true);
+    scheduleUpdate();
+    finishSetup();
+    return true;
+}
+
+eng::Sprite* HairTransplantScene::image(const char* file, eng::Vec2 fraction, int z) {
+    eng::Sprite* sprite = eng::Sprite::create(file);
+    sprite->setPosition(ofWindow(fraction));
+    addChild(sprite, z);
+    return sprite;
+}
+
+void HairTransplantScene::buildspots() {
+    for (eng::Vec2 spot : kSpots) {
+        plantingspots.push_back(ofWindow(spot));
+        spotcircles.push_back(image(kCircleImage, spot, kCircleZ));
+    }
+}
+
+void HairTransplantScene::buildbowl() {
+    bowl = image(kBowl.image, kBowl.at, kBowl.z);
+    for (eng::Vec2 point : kBowlHairs) {
+        bowlhairpoints.push_back(ofWindow(point));
+        eng::Sprite* hair = image(kBowlHairImage, point, kBowlHairZ);
+        hair->setScale(kBowlHairScale);
+        hair->setRotation(kBowlHairRotation);
+        bowlhairs.push_back(hair);
+    }
+}
+
+void HairTransplantScene::buildlice() {
+    for (int n = 1; n <= kLice.count; ++n) {
+        eng::Sprite* louse = eng::Sprite::create(kLice.image);
+        louse->setPosition(GetrandomGermPosition());
+        louse->setScale(kLice.scale);
+        addChild(louse, kLice.z);
+        louse->setOpacity(255);
+        louse->setTag(n);
+        louse->runAction(eng::RepeatForever::create(
+            eng::Sequence::create({eng::ScaleTo::create(kLice.pulseIn, kLice.pulseScale),
+                                   eng::ScaleTo::create(kLice.pulseOut, kLice.scale)})));
+        const eng::Vec2 target = GetrandomGermPosition();
+        const float duration = eng::Random::uniform() * kLice.moveMax;
+        louse->runAction(eng::Sequence::create(
+            {eng::EaseBounceOut::create(eng::MoveTo::create(duration, target)),
+             eng::CallFuncN::create([this](eng::Node* node) { MoveGerms(node); })}));
+        lice.push_back(louse);
+    }
+}
+
+void HairTransplantScene::buildtweezers() {
+    tweezers = eng::Sprite::create(kTweezers.image);
+    tweezers->setAnchorPoint(kTweezersAnchor);
+    tweezers->setPosition(ofWindow(kTweezers.at));
+    addChild(tweezers, kTweezers.z);
+    tweezers->setTag(0);
+    heldhair = eng::Sprite::create(kHeldHair.image);
+    const eng::Size size = tweezers->getContentSize();
+    heldhair->setPosition(size.width * kHeldHair.at.x, size.height * kHeldHair.at.y);
+    tweezers->addChild(heldhair, kHeldHair.z);
+    heldhair->setVisible(false);
+}
+
+void HairTransplantScene::buildtimer() {
+    timerimage = image(kTimerImage.image, kTimerImage.at, kTimerImage.z);
+    timerlabel = eng::Label::createWithBMFont(kTimerLabel.font, "");
+    timerlabel->setAnchorPoint(kTimerLabel.anchor);
+    timerlabel->setPosition(ofWindow(kTimerLabel.at));
+    addChild(timerlabel, kTimerLabel.z);
+    showtime();
+}
+
+void HairTransplantScene::buildbuttons() {
+    for (auto [button, piece] :
+         {std::pair{&tryagainbtn, &kTryAgain}, std::pair{&skipbtn, &kSkip}}) {
+        *button = eng::Sprite::create(piece->image);
+        (*button)->setPosition(piece->at);
+        addChild(*button, piece->z);
+        (*button)->setOpacity(kHidden);
+    }
+}
+
+// ---- touches ----
+
+void HairTransplantScene::onTouchesBegan(const eng::Touches& touches) {
+    const eng::Vec2 p = touchPoint(touches);
+    eng::log("hair transplant: touch began at (%.1f, %.1f)", p.x, p.y);
+    if (tweezers->getBoundingBox().containsPoint(p)) tweezers->setTag(1);
+    if (tryagainbtn->getOpacity() == kShown && tryagainbtn->getBoundingBox().containsPoint(p))
+        tryagain();
+    if (skipbtn->getOpacity() == kShown && skipbtn->getBoundingBox().containsPoint(p)) skip();
+}
+
+void HairTransplantScene::onTouchesMoved(const eng::Touches& touches) {
+    const eng::Vec2 p = touchPoint(touches);
+    eng::log("hair transplant: touch moved to (%.1f, %.1f)", p.x, p.y);
+    if (timeleft <= 0) return;
+    // Where the tweezers were before this move.
+    pickup();
+    if (tweezers->getTag() == 1) tweezers->setPosition(p);
+}
+
+void HairTransplantScene::onTouchesEnded(const eng::Touches& touches) {
+    const eng::Vec2 p = touchPoint(touches);
+    eng::log("hair transplant: touch ended at (%.1f, %.1f)", p.x, p.y);
+    for (std::size_t i = 0; i < spotcircles.size(); ++i) {
+        eng::Sprite* circle = spotcircles[i];
+        if (circle->isVisible() && heldhair->isVisible() &&
+            underheldhair(convertToWorldSpace(circle->getPosition())))
+            plant(i);
+    }
+    if (tweezers->getTag() == 1) tweezers->setTag(0);
+    for (std::size_t i = 0; i < spotcircles.size(); ++i) {
+        if (spotcircles[i]->getBoundingBox().containsPoint(p))
+            eng::log("hair transplant: touch ended on spot %zu", i + 1);
+    }
+}
+
+void HairTransplantScene::onBackKey() {
+    eng::log("hair transplant: back key");
+    replaceWith(ScreenId::HairDoting);
+}
+
+bool HairTransplantScene::underheldhair(eng::Vec2 point) const {
+    return heldhair->getBoundingBox().containsPoint(heldhair->convertToNodeSpace(point));
+}
+
+void HairTransplantScene::pickup() {
+    for (eng::Sprite* hair : bowlhairs) {
+        if (heldhair->isVisible()) return;
+        const eng::Vec2 tip = tweezers->convertToWorldSpace(heldhair->getPosition());
+        if (!hair->getBoundingBox().containsPoint(tip)) continue;
+        heldhair->setVisible(true);
+        eng::audio().playEffect(kPickSound);
+    }
+}
+
+void HairTransplantScene::plant(std::size_t spot) {
+    eng::Sprite* circle = spotcircles[spot];
+    circle->setVisible(false);
+    heldhair->setVisible(false);
+    const eng::Vec2 at = circle->getPosition();
+    eng::Sprite* mark = eng::Sprite::create(kCircleImage);
+    mark->setPosition(at);
+    addChild(mark, kCircleZ);
+    eng::Sprite* hair = eng::Sprite::create(kPlanted.image);
+    hair->setPosition(at + ofWindow(kPlanted.offset));
+    addChild(hair, kPlanted.z);
+    hair->runAction(eng::MoveBy::create(kPlanted.sinkTime, ofWindow(kPlanted.sink)));
+    plantedcount += 1;
+    if (plantedcount == kSpotCount) stopgermsandchagescene();
+    eng::audio().playEffect(kPlantSound);
+    eng::log("hair transplant: %d planted", plantedcount);
+}
+
+void HairTransplantScene::tryagain() {
+    eng::audio().stopAllEffects();
+    eng::audio().playEffect(kButtonSound);
+    tryagainbtn->setOpacity(kHidden);
+    replaceWith(ScreenId::HairTransplant);
+}
+
+void HairTransplantScene::skip() {
+    eng::audio().stopAllEffects();
+    eng::audio().playEffect(kButtonSound);
+    skipbtn->setOpacity(kHidden);
+    replaceWithFade(ScreenId::HairOil, 0.0f);
+}
+
+// ---- lice ----
+
+void HairTransplantScene::update(float) {
+    for (eng::Sprite* louse : lice) {
+        if (heldhair->isVisible() && louse->isVisible() &&
+            underheldhair(convertToWorldSpace(louse->getPosition()))) {
+            heldhair->setVisible(false);
+            createlicehair(louse);
+        }
+    }
+}
+
+eng::Vec2 HairTransplantScene::GetrandomGermPosition() {
+    const float u = eng::Random::uniform();
+    const float v = eng::Random::uniform();
+    return ofWindow(kLiceArea.from.x + u * kLiceArea.span.x,
+                    kLiceArea.from.y + v * kLiceArea.span.y);
+}
+
+void HairTransplantScene::MoveGerms(eng::Node* node) {
+    const eng::Vec2 target = GetrandomGermPosition();
+    const eng::Vec2 d = node->getPosition() - target;
+    const float heading = std::atan2(d.x, d.y) * kDegreesPerRadian;
+    if (outside(node->getPosition(), kDropEdges)) node->removeAllChildren();
+    const float duration = eng::Random::uniform() * kLice.moveMax;
+    node->runAction(
+        eng::Sequence::create({eng::RotateTo::create(kLice.turn, heading),
+                               eng::EaseBounceOut::create(eng::MoveTo::create(duration, target)),
+                               eng::CallFuncN::create([this](eng::Node* n) { MoveGerms(n); })}));
+}
+
+void HairTransplantScene::createlicehair(eng::Node* node) {
+    eng::Sprite* hair = eng::Sprite::create(kStolen.image);
+    const eng::Size size = node->getContentSize();
+    hair->setPosition(size.height * kStolen.xOfHeight, size.width * kStolen.yOfWidth);
+    hair->setRotation(kStolen.rotation);
+    hair->setScale(kStolen.scale);
+    node->addChild(hair, kStolen.z);
+    hair->runAction(eng::ScaleTo::create(kStolen.settle, 1.0f));
+    eng::audio().playEffect(kStealSound);
+}
+
+// ---- countdown and end ----
+
+void HairTransplantScene::settime(float) {
+    timeleft -= 1;
+    if (timeleft <= 0) {
+        timeleft = 0;
+        // The countdown and the lice check; the lice and a running wait go on.
+        unscheduleAllCallbacks();
+        eng::audio().stopAllEffects();
+        showgui();
+    }
+    showtime();
+}
+
+void HairTransplantScene::showtime() {
+    char text[32];
+    std::snprintf(text, sizeof text, kTimeFormat, timeleft / 60, timeleft % 60);
+    timerlabel->setString(text);
+}
+
+void HairTransplantScene::showgui() {
+    tryagainbtn->setOpacity(kShown);
+    skipbtn->setOpacity(kShown);
+    timerlabel->setVisible(false);
+    timerimage->setVisible(false);
+}
+
+void HairTransplantScene::stopgermsandchagescene() {
+    for (eng::Sprite* louse : lice) {
+        louse->stopAllActions();
+        louse->runAction(eng::FadeOut::create(kLiceFade));
+    }
+    runAction(eng::Sequence::create(
+        {eng::DelayTime::create(kChangeWait), eng::CallFunc::create([this] { changeScene(); })}));
+}
+
+void HairTransplantScene::changeScene() {
+    eng::log("hair transplant: every spot planted, on to hair oil");
+    replaceWithFade(ScreenId::HairOil, 0.0f);
+}
+
+}  // namespace plumbrix
