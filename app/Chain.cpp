@@ -12,6 +12,8 @@
 #include "screens/MainMenuScene.h"
 #include "screens/SelectionScene.h"
 #include "stations/cure/BandigeScene.h"
+#include "stations/hair/HairOilScene.h"
+#include "stations/hair/HairTransplantScene.h"
 
 namespace plumbrix {
 
@@ -45,6 +47,8 @@ constexpr Row kRows[] = {
     {ScreenId::Selection, [] { return SelectionScene::createScene(); }},
     {ScreenId::Germs, [] { return GermsLayer::createScene(); }},
     {ScreenId::Bandage, [] { return BandigeScene::createScene(); }},
+    {ScreenId::HairTransplant, [] { return HairTransplantScene::createScene(); }},
+    {ScreenId::HairOil, [] { return HairOilScene::createScene(); }},
     {ScreenId::Last, [] { return LastScene::createScene(); }},
 };
 
