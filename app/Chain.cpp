@@ -7,11 +7,13 @@
 #include "engine/director/Transition.h"
 #include "engine/scene/Scene.h"
 #include "minigames/GermsLayer.h"
+#include "minigames/LiceMiniGame.h"
 #include "screens/GDPRScene.h"
 #include "screens/LastScene.h"
 #include "screens/MainMenuScene.h"
 #include "screens/SelectionScene.h"
 #include "stations/cure/BandigeScene.h"
+#include "stations/cure/CureScene.h"
 #include "stations/hair/HairOilScene.h"
 #include "stations/hair/HairTransplantScene.h"
 
@@ -45,6 +47,8 @@ constexpr Row kRows[] = {
     {ScreenId::GDPR, [] { return GDPRScene::createScene(1, makeScene(ScreenId::MainMenu)); }},
     {ScreenId::MainMenu, [] { return MainMenuScene::createScene(); }},
     {ScreenId::Selection, [] { return SelectionScene::createScene(); }},
+    {ScreenId::Cure, [] { return CureScene::createScene(); }},
+    {ScreenId::LiceHunt, [] { return LiceMiniGame::createScene(); }},
     {ScreenId::Germs, [] { return GermsLayer::createScene(); }},
     {ScreenId::Bandage, [] { return BandigeScene::createScene(); }},
     {ScreenId::HairTransplant, [] { return HairTransplantScene::createScene(); }},
