@@ -4,6 +4,8 @@
 
 #include <functional>
 
+#include "engine/resources/SpriteFrame.h"
+#include "engine/resources/Texture.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Sprite.h"
 #include "tests/engine/CoreFixture.h"
@@ -285,6 +287,47 @@ TEST_F(ActionTest, FlipShowAndHide) {
     frames(1);
     EXPECT_FALSE(node->isFlipX());
     EXPECT_TRUE(node->isVisible());
+}
+
+TEST_F(ActionTest, FrameAnimationShowsEachFrameForItsDelayAndGoesBackToTheFirst) {
+    // A sheet of six 10 x 10 frames side by side, as the injection's animation.
+    RefPtr<Texture> sheet = Texture::createFromPixels(60, 10, std::vector<uint32_t>(600), "s");
+    std::vector<SpriteFrame*> frameList;
+    std::vector<RefPtr<SpriteFrame>> held;  // used again after the frames below
+    for (int i = 0; i < 6; ++i) {
+        frameList.push_back(SpriteFrame::create(sheet.get(), Rect(10.f * i, 0, 10, 10),
+                                                std::to_string(i + 1) + ".png"));
+        held.emplace_back(frameList.back());
+    }
+    RefPtr<SpriteFrame> before = SpriteFrame::create(sheet.get(), Rect(0, 0, 5, 5), "idle.png");
+    node->setSpriteFrame(before.get());
+    int after = 0;
+    node->runAction(Sequence::create({Animate::create(Animation::create(frameList, 0.4f, true)),
+                                      CallFunc::create([&] { ++after; })}));
+    std::vector<std::string> shown;
+    for (int f = 0; f < 144; ++f) {
+        frames(1);
+        if (shown.empty() || shown.back() != node->imageName())
+            shown.emplace_back(node->imageName());
+    }
+    EXPECT_EQ(shown, (std::vector<std::string>{"1.png", "2.png", "3.png", "4.png", "5.png", "6.png",
+                                               "idle.png"}));
+    EXPECT_EQ(node->getSpriteFrame(), before.get());
+    EXPECT_EQ(after, 1) << "2.4 s in all: the call-back on frame 144";
+
+    // A file sprite goes back to its own picture; without going back the last frame stays.
+    Sprite* fromFile = Sprite::create("no such file.png");
+    scene->addChild(fromFile);
+    fromFile->runAction(
+        Repeat::create(Animate::create(Animation::create(frameList, 0.1f, true)), 2));
+    frames(71);
+    EXPECT_EQ(fromFile->imageName(), "6.png");
+    frames(1);
+    EXPECT_EQ(fromFile->imageName(), "no such file.png");
+    EXPECT_EQ(fromFile->getContentSize(), Size(64, 64));
+    node->runAction(Animate::create(Animation::create(frameList, 0.1f, false)));
+    frames(60);
+    EXPECT_EQ(node->imageName(), "6.png");
 }
 
 TEST_F(ActionTest, EasingCurvesStartAtZeroEndAtOneAndHaveTheirShape) {

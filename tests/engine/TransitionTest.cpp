@@ -76,6 +76,9 @@ TEST_F(TransitionTest, FadeOfOneSecondDrawsOutThenInUnderAnOverlayAndHandsOverAt
         frames(1);
         shown.push_back(quads.reds().at(0));
         cover.push_back(quads.fills.empty() ? 0 : quads.fills.back().a);
+        if (i == 59) {
+            EXPECT_EQ(oldLayer->getPositionX(), oldX) << "the old scene is frozen";
+        }
     }
     EXPECT_EQ(std::count(shown.begin(), shown.begin() + 29, 1), 29) << "first half: old";
     EXPECT_EQ(std::count(shown.begin() + 29, shown.begin() + 59, 2), 30) << "second half: new";
@@ -84,7 +87,6 @@ TEST_F(TransitionTest, FadeOfOneSecondDrawsOutThenInUnderAnOverlayAndHandsOverAt
     EXPECT_NEAR(cover[58], 9, 1);
     EXPECT_EQ(cover[59], 0) << "handed over at 1 s: the new scene alone";
     EXPECT_EQ(observed, (std::vector<Scene*>{observed[0], next}));
-    EXPECT_EQ(oldLayer->getPositionX(), oldX) << "the old scene is frozen";
     EXPECT_FLOAT_EQ(newLayer->getPositionX(), 60) << "the new one ran through the fade";
     EXPECT_EQ(events, (std::vector<std::string>{"old exit", "new enter", "old gone"}));
 }
