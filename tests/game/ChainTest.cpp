@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "app/Chain.h"
 #include "app/Screen.h"
 #include "engine/director/Director.h"
@@ -121,6 +123,21 @@ TEST(Chain, EveryRequestBuildsAFreshScreen) {
     h.step();
     ASSERT_NE(h.screen<MainMenuScene>(), nullptr);
     EXPECT_NE(h.screen<MainMenuScene>()->getTag(), 77);
+}
+
+TEST(Chain, TheBackKeyDuringAFadeIsIgnored) {
+    Harness h({.launch = false});
+    h.run(makeScene(ScreenId::Selection));
+    h.step();
+    ASSERT_TRUE(replaceWithFade(ScreenId::MainMenu, 0));
+    h.step();
+    ASSERT_EQ(h.sceneChanges().back(), "TransitionFade");
+    h.back();  // the menu would open its question and ask for a "quit" ad
+    h.advance(0.5f);
+    ASSERT_NE(h.screen<MainMenuScene>(), nullptr);
+    EXPECT_EQ(h.screen<MainMenuScene>()->quitquestion->getScale(), 0.0f);
+    const auto ads = h.hostArgs("showChartBoostInterstital");
+    EXPECT_EQ(std::count(ads.begin(), ads.end(), "quit"), 0);
 }
 
 }  // namespace

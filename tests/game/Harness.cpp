@@ -14,6 +14,7 @@
 #include "engine/settings/Settings.h"
 #include "patient/Character.h"
 #include "screens/SelectionScene.h"
+#include "stations/cure/CureScene.h"
 
 #ifndef PLUMBRIX_TEST_ASSETS
 #error "PLUMBRIX_TEST_ASSETS must name the generated asset pack"
@@ -103,6 +104,8 @@ void Harness::teardown() {
     holdSceneName(nullptr);
     currentAccountTag = 0;
     SelectionScene::characterselected = 1;
+    CureScene::currentscene = nullptr;
+    CureScene::flaggermsScene = 0;
     eng::ReleasePool::drain();
     app_.reset();
     setHostBridge(nullptr);
