@@ -1,0 +1,382 @@
+#include "stations/hair/HairCuttingScene.h"
+
+#include <string>
+
+#include "app/Chain.h"
+#include "app/Host.h"
+#include "engine/actions/Action.h"
+#include "engine/audio/Audio.h"
+#include "engine/base/Log.h"
+#include "patient/Character.h"
+#include "screens/SelectionScene.h"
+#include "stations/hair/HairCuttingLayout.h"
+
+namespace plumbrix {
+
+using namespace haircut;
+
+namespace {
+
+std::string itemfile(const char* pattern, int n) {
+    std::string file = pattern;
+    if (auto at = file.find("%d"); at != std::string::npos) file.replace(at, 2, std::to_string(n));
+    return file;
+}
+
+eng::Vec2 placefor(const Row& row, eng::Vec2 at, const eng::Sprite& sprite, const eng::Node& parent,
+                   eng::Size win) {
+    switch (row.place) {
+        case Place::OnTable:
+            return {win.width * at.x, sprite.getContentSize().height / 2};
+        case Place::OfParent:
+            return {parent.getContentSize().width * at.x, parent.getContentSize().height * at.y};
+        case Place::Window:
+            break;
+    }
+    return {win.width * at.x, win.height * at.y};
+}
+
+void applylook(eng::Sprite& sprite, const Look& look) {
+    sprite.setVisible(look.visible);
+    sprite.setOpacity(look.opacity);
+    sprite.setScale(look.scale);
+    if (look.pulses) sprite.runAction(pulseForever());
+}
+
+/// `turns` turns of 360 degrees, `turn` seconds each.
+eng::Repeat* spin(float turn, int turns) {
+    return eng::Repeat::create(eng::RotateBy::create(turn, 360), unsigned(turns));
+}
+
+}  // namespace
+
+bool HairCuttingScene::init() {
+    if (!beginSetup()) return false;
+    setBackKeyEnabled(true);
+    runAction(eng::Sequence::create(
+        {eng::DelayTime::create(kTimes.ad), eng::CallFunc::create([this] { ShowAd(); })}));
+    build();
+    finishSetup();
+    return true;
+}
+
+void HairCuttingScene::build() {
+    const int patient = SelectionScene::characterselected;
+    for (const Row& row : kRows) {
+        eng::Node* parent = parentfor(row.parent);
+        const int count = row.points.empty() ? 1 : int(row.points.size());
+        for (int n = 1; n <= count; ++n) {
+            eng::Sprite* sprite = eng::Sprite::create(itemfile(row.image.of(patient), n));
+            eng::Vec2 at = row.points.empty() ? row.at : row.points[std::size_t(n - 1)];
+            sprite->setPosition(placefor(row, at, *sprite, *parent, winsize));
+            parent->addChild(sprite, row.z);
+            applylook(*sprite, row.look);
+            store(row.piece, sprite);
+        }
+    }
+    for (eng::Sprite* tool : {marker.node, cutter.node, tweezers}) tool->setTag(0);
+}
+
+eng::Node* HairCuttingScene::parentfor(Parent parent) {
+    switch (parent) {
+        case Parent::Marker:
+            return marker.node;
+        case Parent::Tweezers:
+            return tweezers;
+        case Parent::Machine:
+            return machine;
+        case Parent::Layer:
+            break;
+    }
+    return this;
+}
+
+void HairCuttingScene::store(Piece piece, eng::Sprite* sprite) {
+    switch (piece) {
+        case Piece::Background:
+            background = sprite;
+            break;
+        case Piece::PatientPicture:
+            patient = sprite;
+            break;
+        case Piece::HairPatch:
+            hairpatch = sprite;
+            break;
+        case Piece::Table:
+            table = sprite;
+            break;
+        case Piece::Tray:
+            tray = sprite;
+            break;
+        case Piece::TableMarker:
+            tablemarker = sprite;
+            break;
+        case Piece::Marker:
+            marker.node = sprite;
+            break;
+        case Piece::MarkerCap:
+            markercap = sprite;
+            break;
+        case Piece::Outlines:
+            outlinepoints.push_back(sprite->getPosition());
+            outlines.push_back(sprite);
+            break;
+        case Piece::Cutter:
+            cutter.node = sprite;
+            break;
+        case Piece::Tweezers:
+            tweezers = sprite;
+            break;
+        case Piece::HeldHair:
+            heldhair = sprite;
+            break;
+        case Piece::Bowl:
+            bowl = sprite;
+            break;
+        case Piece::Machine:
+            machine = sprite;
+            break;
+        case Piece::MachineLight:
+            machinelight = sprite;
+            break;
+        case Piece::MachineHairs:
+            machinehairpoints.push_back(sprite->getPosition());
+            machinehairs.push_back(sprite);
+            break;
+        case Piece::SecondCutter:
+            cutter2.node = sprite;
+            break;
+        case Piece::HandHint:
+            handhint = sprite;
+            break;
+        case Piece::Count:
+            break;
+    }
+}
+
+void HairCuttingScene::ShowAd() {
+    showChartBoostInterstital(kAdPlacement);
+}
+
+// ---- touches ----
+
+bool HairCuttingScene::hit(const eng::Node* node, eng::Vec2 point) const {
+    return node->isVisible() && node->getBoundingBox().containsPoint(point);
+}
+
+bool HairCuttingScene::usable(const Tool& tool, eng::Vec2 point) const {
+    return tool.touchenabled && hit(tool.node, point);
+}
+
+bool HairCuttingScene::dragging(const Tool& tool) const {
+    return tool.touchenabled && tool.node->isVisible() && tool.node->getTag() == 1;
+}
+
+void HairCuttingScene::onTouchesBegan(const eng::Touches& touches) {
+    eng::Vec2 p = touchPoint(touches);
+    eng::log("hair cutting: touch began at (%.1f, %.1f)", p.x, p.y);
+    // The marker is checked before the one on the table, so the touch that takes it does not
+    // start a drag.
+    if (usable(marker, p)) touchtool(marker, &HairCuttingScene::movemarker);
+    if (hit(tablemarker, p)) takemarker();
+    if (usable(cutter, p)) touchtool(cutter, &HairCuttingScene::movecutter);
+    if (hit(tweezers, p)) tweezers->setTag(1);
+    if (usable(cutter2, p)) tapcutter2();
+}
+
+void HairCuttingScene::onTouchesMoved(const eng::Touches& touches) {
+    eng::Vec2 p = touchPoint(touches);
+    eng::log("hair cutting: touch moved to (%.1f, %.1f)", p.x, p.y);
+    if (dragging(marker)) dragtool(marker, p, &HairCuttingScene::movemarker);
+    if (tweezers->getTag() == 1) {
+        tweezers->setPosition(p);
+        catchhairpiece();
+        drophair();
+    }
+    if (dragging(cutter)) dragtool(cutter, p, &HairCuttingScene::movecutter);
+}
+
+void HairCuttingScene::onTouchesEnded(const eng::Touches& touches) {
+    eng::Vec2 p = touchPoint(touches);
+    eng::log("hair cutting: touch ended at (%.1f, %.1f)", p.x, p.y);
+    // A tool let go short of the hair stays where it is.
+    if (tweezers->getTag() == 1) tweezers->setTag(0);
+    if (dragging(marker)) marker.node->setTag(0);
+    if (dragging(cutter)) cutter.node->setTag(0);
+}
+
+void HairCuttingScene::onBackKey() {
+    eng::log("hair cutting: back key");
+    Character::getInstance()->hidebandige();
+    replaceWith(ScreenId::Bandage);
+}
+
+void HairCuttingScene::touchtool(Tool& tool, void (HairCuttingScene::*move)(int)) {
+    if (!tool.placed) {
+        tool.node->setTag(1);
+        return;
+    }
+    tool.step += 1;
+    (this->*move)(tool.step);
+}
+
+void HairCuttingScene::dragtool(Tool& tool, eng::Vec2 point, void (HairCuttingScene::*move)(int)) {
+    tool.node->setPosition(point);
+    if (!tool.node->getBoundingBox().containsPoint(hairpatch->getPosition())) return;
+    tool.placed = true;
+    handhint->setVisible(false);
+    tool.node->setTag(0);
+    tool.step = 1;
+    (this->*move)(1);
+}
+
+void HairCuttingScene::takemarker() {
+    tablemarker->setVisible(false);
+    marker.node->setVisible(true);
+    eng::audio().playEffect(kCapSound);
+    moveandrotatecover(markercap);
+    handhint->setVisible(true);
+}
+
+void HairCuttingScene::tapcutter2() {
+    cutter2.step += 1;
+    movecutter2(cutter2.step);
+}
+
+// ---- marker and cutter ----
+
+void HairCuttingScene::moveandrotatecover(eng::Node* cap) {
+    eng::audio().playEffect(kCapSound);
+    cap->runAction(eng::Sequence::create(
+        {eng::MoveTo::create(kTimes.capFlight, {-winsize.width, cap->getPositionY()}),
+         eng::FadeOut::create(0)}));
+    cap->runAction(spin(kTimes.spin, kTimes.spins));
+}
+
+void HairCuttingScene::movemarker(int step) {
+    eng::audio().playEffect(kMarkerClick);
+    if (step < 1 || step > int(kMarkerSteps.size())) return;
+    const MarkerStep& s = kMarkerSteps[std::size_t(step - 1)];
+    if (s.sound) eng::audio().playEffect(s.sound);
+    marker.touchenabled = false;
+    marker.node->runAction(eng::Sequence::create(
+        {eng::EaseBounceOut::create(eng::MoveTo::create(kTimes.toolMove, ofWindow(s.to))),
+         eng::CallFunc::create([this] { enablemarkertouch(); })}));
+    if (s.stroke > 0) {
+        outlines[std::size_t(s.stroke - 1)]->runAction(
+            eng::EaseBounceOut::create(eng::FadeIn::create(s.fade)));
+    }
+}
+
+void HairCuttingScene::enablemarkertouch() {
+    marker.touchenabled = true;
+    if (marker.step != int(kMarkerSteps.size())) return;
+    marker.touchenabled = false;
+    marker.node->runAction(leaveLeft(*marker.node));
+    cutter.node->setVisible(true);
+    handhint->setVisible(true);
+}
+
+void HairCuttingScene::movecutter(int step) {
+    eng::audio().playEffect(kCutSound);
+    if (step < 1 || step > int(kCutterSteps.size())) return;
+    const CutterStep& s = kCutterSteps[std::size_t(step - 1)];
+    if (s.sound) eng::audio().playEffect(s.sound);
+    cutter.touchenabled = false;
+    cutter.node->runAction(eng::Sequence::create(
+        {eng::EaseBounceOut::create(eng::MoveTo::create(kTimes.toolMove, ofWindow(s.to))),
+         eng::CallFunc::create([this] { enablecuttertouch(); })}));
+}
+
+void HairCuttingScene::enablecuttertouch() {
+    cutter.touchenabled = true;
+    if (cutter.step != int(kCutterSteps.size())) return;
+    cutter.touchenabled = false;
+    cutter.node->runAction(leaveLeft(*cutter.node));
+    hairpatch->runAction(eng::MoveBy::create(kTimes.patchSink, kTimes.sinkBy));
+    tweezers->setVisible(true);
+    bowl->setVisible(true);
+    tray->setVisible(false);
+}
+
+// ---- tweezers ----
+
+eng::Vec2 HairCuttingScene::intweezers(const eng::Node* node) const {
+    return tweezers->convertToNodeSpace(
+        node->getParent()->convertToWorldSpace(node->getPosition()));
+}
+
+void HairCuttingScene::catchhairpiece() {
+    // Only a patch still on the head can be taken: once dropped it is gone for good.
+    if (!hairpatch->isVisible() || heldhair->isVisible()) return;
+    if (!heldhair->getBoundingBox().containsPoint(intweezers(hairpatch))) return;
+    hairpatch->setVisible(false);
+    heldhair->setVisible(true);
+    for (eng::Sprite* stroke : outlines) stroke->setVisible(false);
+}
+
+void HairCuttingScene::drophair() {
+    if (!heldhair->isVisible()) return;
+    if (!heldhair->getBoundingBox().containsPoint(intweezers(bowl))) return;
+    heldhair->setVisible(false);
+    bowlhair = eng::Sprite::create(kBowlHair);
+    eng::Size size = bowl->getContentSize();
+    bowlhair->setPosition(size.width / 2, size.height / 2);
+    bowl->addChild(bowlhair, 0);
+    tweezers->runAction(leaveLeft(*tweezers));
+    tweezers->runAction(spin(kTimes.spin, kTimes.spins));
+    patient->setVisible(false);
+    bowl->runAction(eng::MoveTo::create(kTimes.leave, {-size.width, bowl->getPositionY()}));
+    machine->runAction(eng::Sequence::create(
+        {eng::DelayTime::create(kTimes.machineDelay),
+         eng::CallFunc::create([this] { playmachinesound(); }),
+         eng::MoveTo::create(kTimes.machineMove,
+                             {winsize.width * 0.5f, machine->getPositionY()})}));
+    cutter2.node->setVisible(true);
+    eng::audio().playEffect(kDropSound);
+}
+
+void HairCuttingScene::playmachinesound() {
+    eng::audio().playEffect(kMachineSound);
+}
+
+// ---- second cutter and the machine ----
+
+void HairCuttingScene::movecutter2(int step) {
+    eng::audio().playEffect(kToolSelect);
+    if (step < 1 || step > int(kTrimSteps.size())) return;
+    const TrimStep& s = kTrimSteps[std::size_t(step - 1)];
+    cutter2.touchenabled = false;
+    std::vector<eng::FiniteTimeAction*> moves{
+        eng::EaseBounceOut::create(eng::MoveTo::create(kTimes.toolMove, ofWindow(s.to)))};
+    if (s.jumps) moves.push_back(eng::MoveTo::create(kTimes.jump, ofWindow(s.jump)));
+    moves.push_back(eng::CallFunc::create([this] { enablecutter2touch(); }));
+    cutter2.node->runAction(eng::Sequence::create(moves));
+}
+
+void HairCuttingScene::enablecutter2touch() {
+    cutter2.touchenabled = true;
+    for (const HairShift& shift : kHairShifts) {
+        if (shift.step != cutter2.step) continue;
+        machinehairs[std::size_t(shift.hair - 1)]->runAction(
+            eng::MoveBy::create(kTimes.hairShift, {shift.dx, 0}));
+    }
+    if (cutter2.step != int(kTrimSteps.size())) return;
+    cutter2.touchenabled = false;
+    cutter2.node->runAction(leaveLeft(*cutter2.node));
+    machinelight->runAction(eng::Sequence::create(
+        {eng::Blink::create(kTimes.blink, kTimes.blinks),
+         eng::CallFuncN::create([this](eng::Node* node) { setnodevisible(node); }),
+         eng::CallFunc::create([this] { changeScene(); })}));
+}
+
+void HairCuttingScene::setnodevisible(eng::Node* node) {
+    node->setVisible(true);
+}
+
+void HairCuttingScene::changeScene() {
+    eng::log("hair cutting: on to hair dots");
+    replaceWith(ScreenId::HairDoting);
+}
+
+}  // namespace plumbrix

@@ -1,0 +1,170 @@
+#include "stations/hair/HairDotingScene.h"
+
+#include "app/Chain.h"
+#include "engine/actions/Action.h"
+#include "engine/audio/Audio.h"
+#include "engine/base/Log.h"
+#include "engine/base/Random.h"
+#include "patient/Character.h"
+#include "stations/hair/HairDotingLayout.h"
+
+namespace plumbrix {
+
+using namespace hairdots;
+
+namespace {
+
+eng::Sprite* image(eng::Node& layer, const Piece& piece, eng::Size win) {
+    eng::Sprite* sprite = eng::Sprite::create(piece.image);
+    float y = piece.halfOwnHeight ? sprite->getContentSize().height / 2 : win.height * piece.at.y;
+    sprite->setPosition(win.width * piece.at.x, y);
+    layer.addChild(sprite, piece.z);
+    return sprite;
+}
+
+}  // namespace
+
+bool HairDotingScene::init() {
+    if (!beginSetup()) return false;
+    setBackKeyEnabled(true);
+    background = image(*this, kBackground, winsize);
+    showpatient();
+    table = image(*this, kTable, winsize);
+    tray = image(*this, kTray, winsize);
+    tableinjector = image(*this, kTableInjector, winsize);
+    injector = eng::Sprite::create(kInjector.image);
+    injector->setAnchorPoint(kInjectorAnchor);
+    injector->setPosition(ofWindow(kInjector.at));
+    addChild(injector, kInjector.z);
+    injector->setVisible(false);
+    injector->setTag(0);
+    finishSetup();
+    handhint = image(*this, kHandHint, winsize);
+    handhint->runAction(pulseForever());
+    nextbtn = image(*this, kNextButton, winsize);
+    nextbtn->setVisible(false);
+    nextbtn->runAction(pulseForever());
+    return true;
+}
+
+void HairDotingScene::showpatient() {
+    character = Character::getInstance();
+    addChild(character, 0);
+    character->characterzoomin();
+    character->hidebandige();
+    character->hidehairdots();
+    character->blinkeyes();
+    character->plantedhair->setOpacity(0);
+    for (eng::Sprite* oil : character->oilpieces) oil->setOpacity(0);
+}
+
+bool HairDotingScene::hit(const eng::Node* node, eng::Vec2 point) const {
+    return node->isVisible() && node->getBoundingBox().containsPoint(point);
+}
+
+eng::Vec2 HairDotingScene::dotinworld(int spot) const {
+    const eng::Sprite* dot = character->hairdots[std::size_t(spot)];
+    return dot->getParent()->convertToWorldSpace(dot->getPosition());
+}
+
+// ---- touches ----
+
+void HairDotingScene::onTouchesBegan(const eng::Touches& touches) {
+    eng::Vec2 p = touchPoint(touches);
+    eng::log("hair dots: touch began at (%.1f, %.1f)", p.x, p.y);
+    // The injector is checked before the one on the table: taking it does not start a drag.
+    if (injectortouchenabled && hit(injector, p)) injector->setTag(1);
+    if (hit(tableinjector, p)) takeinjector();
+    if (hit(nextbtn, p)) tapnext();
+}
+
+void HairDotingScene::onTouchesMoved(const eng::Touches& touches) {
+    eng::Vec2 p = touchPoint(touches);
+    eng::log("hair dots: touch moved to (%.1f, %.1f)", p.x, p.y);
+    if (!injectortouchenabled || !injector->isVisible() || injector->getTag() != 1) return;
+    injector->setPosition(p);
+    eng::Vec2 dot = dotinworld(spotindex);
+    if (injector->getBoundingBox().containsPoint(dot)) arrive(dot);
+}
+
+void HairDotingScene::onTouchesEnded(const eng::Touches& touches) {
+    eng::Vec2 p = touchPoint(touches);
+    eng::log("hair dots: touch ended at (%.1f, %.1f)", p.x, p.y);
+    // Only while the injector can be used: a finger lifted during the jabs leaves it marked,
+    // so the next drag anywhere moves it once the next spot is open.
+    if (injectortouchenabled && injector->isVisible() && injector->getTag() == 1) {
+        injector->setTag(0);
+    }
+}
+
+void HairDotingScene::onBackKey() {
+    eng::log("hair dots: back key");
+    replaceWith(ScreenId::HairCutting);
+}
+
+void HairDotingScene::takeinjector() {
+    tableinjector->setVisible(false);
+    injector->setVisible(true);
+    eng::audio().playEffect(kClick);
+}
+
+void HairDotingScene::tapnext() {
+    eng::log("hair dots: next");
+    eng::audio().playEffect(kClick);
+    replaceWithFade(ScreenId::HairTransplant, 0.0f);
+}
+
+// ---- jabs ----
+
+void HairDotingScene::arrive(eng::Vec2 dot) {
+    injectortouchenabled = false;
+    injector->setPosition(dot);
+    MoveGerms(injector);
+    character->hairdots[std::size_t(spotindex)]->runAction(eng::Sequence::create(
+        {eng::DelayTime::create(kTimes.dotDelay), eng::FadeIn::create(kTimes.dotFade)}));
+    handhint->setVisible(false);
+    character->openmouthandeyes();
+}
+
+eng::Vec2 HairDotingScene::GetrandomGermPosition() {
+    const JabArea& area = kJabAreas[std::size_t(spotindex)];
+    const float u = eng::Random::uniform();
+    const float v = eng::Random::uniform();
+    return ofWindow(area.x0 + u * (area.x1 - area.x0), area.y0 + v * (area.y1 - area.y0));
+}
+
+void HairDotingScene::MoveGerms(eng::Node* node) {
+    eng::Vec2 p = GetrandomGermPosition();
+    jabcount += 1;
+    if (jabcount <= kTimes.jabs) {
+        node->runAction(eng::Sequence::create(
+            {eng::MoveTo::create(kTimes.jabDown, p), eng::MoveBy::create(kTimes.jabUp, kTimes.lift),
+             eng::CallFuncN::create([this](eng::Node* n) { MoveGerms(n); })}));
+        eng::audio().playEffect(kStitch);
+        return;
+    }
+    if (spotindex == kLastSpot) {
+        finish();
+    } else {
+        nextspot();
+    }
+    eng::log("hair dots: spot %d done", spotindex);
+}
+
+void HairDotingScene::nextspot() {
+    spotindex += 1;
+    injectortouchenabled = true;
+    injector->setPosition(dotinworld(spotindex));
+    jabcount = 0;
+}
+
+void HairDotingScene::finish() {
+    injectortouchenabled = false;
+    jabcount = 0;
+    injector->runAction(leaveLeft(*injector));
+    injector->runAction(
+        eng::Repeat::create(eng::RotateBy::create(kTimes.spin, 360), unsigned(kTimes.spins)));
+    nextbtn->setVisible(true);
+}
+
+}  // namespace plumbrix

@@ -1,0 +1,50 @@
+#pragma once
+// The hair dots station: the injector from the table is dragged onto four dots of the
+// patient's scalp in turn; at each it jabs nine times and the dot fades in. After the fourth
+// the injector spins away and the next button leads to the hair transplant.
+#include "app/Screen.h"
+#include "engine/scene/Sprite.h"
+
+namespace plumbrix {
+
+class Character;
+
+class HairDotingScene : public Screen<HairDotingScene> {
+public:
+    bool init() override;
+    void onTouchesBegan(const eng::Touches& touches) override;
+    void onTouchesMoved(const eng::Touches& touches) override;
+    void onTouchesEnded(const eng::Touches& touches) override;
+    void onBackKey() override;
+
+    /// A random jab point in the current spot's area (x drawn first), in layer coordinates.
+    eng::Vec2 GetrandomGermPosition();
+    /// One jab of the injector; it calls itself again until the spot's jabs are done.
+    void MoveGerms(eng::Node* node);
+
+    bool injectortouchenabled = true;
+    int spotindex = 0;  ///< which of the patient's hair dots is the target, 0-3
+    int jabcount = 0;
+
+    Character* character = nullptr;  ///< the patient figure on this layer
+    eng::Sprite* background = nullptr;
+    eng::Sprite* table = nullptr;
+    eng::Sprite* tray = nullptr;
+    eng::Sprite* tableinjector = nullptr;
+    eng::Sprite* injector = nullptr;
+    eng::Sprite* handhint = nullptr;
+    eng::Sprite* nextbtn = nullptr;
+
+private:
+    void showpatient();
+    void takeinjector();
+    void tapnext();
+    void arrive(eng::Vec2 dot);
+    void nextspot();
+    void finish();
+    /// The target dot's position in world coordinates (it follows the patient's zoom).
+    eng::Vec2 dotinworld(int spot) const;
+    bool hit(const eng::Node* node, eng::Vec2 point) const;
+};
+
+}  // namespace plumbrix
