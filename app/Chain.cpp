@@ -14,6 +14,8 @@
 #include "screens/SelectionScene.h"
 #include "stations/cure/BandigeScene.h"
 #include "stations/cure/CureScene.h"
+#include "stations/hair/HairCuttingScene.h"
+#include "stations/hair/HairDotingScene.h"
 #include "stations/hair/HairOilScene.h"
 #include "stations/hair/HairTransplantScene.h"
 
@@ -51,6 +53,8 @@ constexpr Row kRows[] = {
     {ScreenId::LiceHunt, [] { return LiceMiniGame::createScene(); }},
     {ScreenId::Germs, [] { return GermsLayer::createScene(); }},
     {ScreenId::Bandage, [] { return BandigeScene::createScene(); }},
+    {ScreenId::HairCutting, [] { return HairCuttingScene::createScene(); }},
+    {ScreenId::HairDoting, [] { return HairDotingScene::createScene(); }},
     {ScreenId::HairTransplant, [] { return HairTransplantScene::createScene(); }},
     {ScreenId::HairOil, [] { return HairOilScene::createScene(); }},
     {ScreenId::Last, [] { return LastScene::createScene(); }},
