@@ -1,0 +1,158 @@
+#include "stations/hair/HairChangeScene.h"
+
+#include <string>
+
+#include "app/Chain.h"
+#include "app/Host.h"
+#include "engine/actions/Action.h"
+#include "engine/audio/Audio.h"
+#include "engine/base/Log.h"
+#include "patient/Character.h"
+#include "screens/SelectionScene.h"
+#include "stations/hair/HairChangeLayout.h"
+
+namespace plumbrix {
+
+using namespace hairchange;
+
+namespace {
+
+const StyleSet& styleset() {
+    return kStyleSets[SelectionScene::characterselected == 2 ? 1 : 0];
+}
+
+std::string stylefile(const char* pattern, int style) {
+    std::string file = pattern;
+    if (auto at = file.find("%d"); at != std::string::npos)
+        file.replace(at, 2, std::to_string(style));
+    return file;
+}
+
+eng::Sprite* place(eng::Node& layer, const Piece& piece, eng::Size win) {
+    eng::Sprite* sprite = eng::Sprite::create(piece.image);
+    sprite->setPosition(win.width * piece.at.x, win.height * piece.at.y);
+    layer.addChild(sprite, piece.z);
+    return sprite;
+}
+
+}  // namespace
+
+bool HairChangeScene::init() {
+    if (!beginSetup()) return false;
+    runAction(eng::Sequence::create(
+        {eng::DelayTime::create(kAdDelay), eng::CallFunc::create([this] { ShowAd(); })}));
+    background = place(*this, kBackground, winsize);
+    showpatient();
+    createstrip();
+    book = place(*this, kBook, winsize);
+    midbook = place(*this, kBookMiddle, winsize);
+    eng::audio().playMusic(styleset().music, true);
+    createnextbtn();
+    finishSetup();
+    return true;
+}
+
+void HairChangeScene::showpatient() {
+    // The figure keeps the hair it arrives with.
+    character = Character::getInstance();
+    addChild(character, kFigureZ);
+    character->characterzoomin();
+    character->blinkeyes();
+}
+
+void HairChangeScene::createstrip() {
+    scrollview = eng::ScrollView::create(kStrip.view, nullptr);
+    scrollview->setDirection(eng::ScrollView::Direction::Horizontal);
+    eng::Node* content = scrollview->getContainer();
+    content->setContentSize({winsize.width * kStrip.contentWidths, kStrip.contentHeight});
+    scrollview->setPosition(ofWindow(kStrip.at));
+    addChild(scrollview, kStrip.z);
+
+    const StyleSet& set = styleset();
+    float x = winsize.width * kStrip.firstCardX;
+    cards.clear();
+    for (int style = 1; style <= kStyles; ++style) {
+        eng::Sprite* card = eng::Sprite::create(stylefile(set.card, style));
+        card->setAnchorPoint(kStrip.cardAnchor);
+        card->setPosition(x, winsize.height * set.cardY);
+        content->addChild(card, kStrip.cardZ, style);
+        cards.push_back(card);
+        x += card->getContentSize().width + kStrip.cardGap;
+    }
+}
+
+void HairChangeScene::createnextbtn() {
+    nextbtn = eng::Sprite::create(kNextButton.image);
+    const float halfwidth = nextbtn->getContentSize().width / 2;
+    nextbtn->setPosition(winsize.width * kNextButton.at.x - halfwidth,
+                         winsize.height * kNextButton.at.y);
+    addChild(nextbtn, kNextButton.z);
+    nextbtn->setVisible(false);
+    nextbtn->runAction(pulseForever());
+}
+
+void HairChangeScene::ShowAd() {
+    showChartBoostInterstital(kAdPlacement);
+}
+
+// ---- touches ----
+
+std::vector<eng::Sprite*> HairChangeScene::cardsat(eng::Vec2 p) const {
+    std::vector<eng::Sprite*> hit;
+    if (!scrollview->isVisible()) return hit;
+    const eng::Vec2 inContent = scrollview->getContainer()->convertToNodeSpace(p);
+    for (eng::Sprite* card : cards) {
+        if (card->getBoundingBox().containsPoint(inContent)) hit.push_back(card);
+    }
+    return hit;
+}
+
+void HairChangeScene::onTouchesBegan(const eng::Touches& touches) {
+    const eng::Vec2 p = touchPoint(touches);
+    eng::log("hair style: touch began at (%.1f, %.1f)", p.x, p.y);
+    // A touch that starts a scroll chooses the card under it as well.
+    for (eng::Sprite* card : cardsat(p)) choose(card);
+    if (nextbtn->isVisible() && nextbtn->getBoundingBox().containsPoint(p)) tapnext();
+}
+
+void HairChangeScene::onTouchesMoved(const eng::Touches& touches) {
+    const eng::Vec2 p = touchPoint(touches);
+    eng::log("hair style: touch moved to (%.1f, %.1f)", p.x, p.y);
+}
+
+void HairChangeScene::onTouchesEnded(const eng::Touches& touches) {
+    const eng::Vec2 p = touchPoint(touches);
+    eng::log("hair style: touch ended at (%.1f, %.1f)", p.x, p.y);
+    // A card left by a scroll stays grown.
+    for (eng::Sprite* card : cardsat(p))
+        card->runAction(eng::ScaleTo::create(kCardScale.shrinkTime, kCardScale.released));
+}
+
+void HairChangeScene::choose(eng::Sprite* card) {
+    createhair(card->getTag());
+    card->runAction(eng::ScaleTo::create(kCardScale.growTime, kCardScale.touched));
+    nextbtn->setVisible(true);
+}
+
+void HairChangeScene::createhair(int style) {
+    const StyleSet& set = styleset();
+    character->sethair(stylefile(set.hair, style), ofWindow(set.chosenAt), kOpaque);
+    eng::audio().playEffect(kSparkle);
+}
+
+void HairChangeScene::tapnext() {
+    eng::log("hair style: next, on to the closing screen");
+    eng::audio().playEffect(kNextClick);
+    // The closing screen takes the figure; it must arrive detached, its actions stopped.
+    removeChild(character);
+    replaceWith(ScreenId::Last);
+}
+
+void HairChangeScene::onBackKey() {
+    eng::log("hair style: back key, back to the capsule maze");
+    const StyleSet& set = styleset();
+    character->sethair(stylefile(set.hair, set.backStyle), ofWindow(set.backAt), 0);
+    replaceWith(ScreenId::Capsule);
+}
+
+}  // namespace plumbrix
