@@ -14,6 +14,7 @@
 #include "screens/SelectionScene.h"
 #include "stations/cure/BandigeScene.h"
 #include "stations/cure/CureScene.h"
+#include "stations/hair/HairChangeScene.h"
 #include "stations/hair/HairCuttingScene.h"
 #include "stations/hair/HairDotingScene.h"
 #include "stations/hair/HairOilScene.h"
@@ -57,6 +58,7 @@ constexpr Row kRows[] = {
     {ScreenId::HairDoting, [] { return HairDotingScene::createScene(); }},
     {ScreenId::HairTransplant, [] { return HairTransplantScene::createScene(); }},
     {ScreenId::HairOil, [] { return HairOilScene::createScene(); }},
+    {ScreenId::HairChange, [] { return HairChangeScene::createScene(); }},
     {ScreenId::Last, [] { return LastScene::createScene(); }},
 };
 
