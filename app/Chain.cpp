@@ -6,6 +6,7 @@
 #include "engine/director/Director.h"
 #include "engine/director/Transition.h"
 #include "engine/scene/Scene.h"
+#include "minigames/CapsuleGame.h"
 #include "minigames/GermsLayer.h"
 #include "minigames/LiceMiniGame.h"
 #include "screens/GDPRScene.h"
@@ -58,6 +59,7 @@ constexpr Row kRows[] = {
     {ScreenId::HairDoting, [] { return HairDotingScene::createScene(); }},
     {ScreenId::HairTransplant, [] { return HairTransplantScene::createScene(); }},
     {ScreenId::HairOil, [] { return HairOilScene::createScene(); }},
+    {ScreenId::Capsule, [] { return CapsuleGame::createScene(); }},
     {ScreenId::HairChange, [] { return HairChangeScene::createScene(); }},
     {ScreenId::Last, [] { return LastScene::createScene(); }},
 };
