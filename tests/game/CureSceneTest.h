@@ -106,8 +106,15 @@ public:
         press(Harness::centreOf(*tool));
         ASSERT_EQ(tool->getTag(), 1) << tool->imageName();
     }
-    /// Moves the held tool so that its check point is on `target` (scene coordinates).
-    void aim(const eng::Sprite* tool, eng::Vec2 target) { move(target - reach(tool)); }
+    /// Moves the held tool so that its check point is on `target` (scene coordinates). The
+    /// finger has to be on the screen: the images' sizes decide whether a blemish is in reach.
+    void aim(const eng::Sprite* tool, eng::Vec2 target) {
+        const eng::Vec2 finger = target - reach(tool);
+        EXPECT_TRUE(finger.x >= 0 && finger.x <= 640 && finger.y >= 0 && finger.y <= 960)
+            << tool->imageName() << " would need a finger at (" << finger.x << ", " << finger.y
+            << ")";
+        move(finger);
+    }
 
     eng::Sprite* blister(int tag) const {
         for (eng::Sprite* b : figure->blisters)
