@@ -63,7 +63,10 @@ public:
 
     // WindowEvents
     void pointer(FingerPhase phase, eng::Vec2 viewPixels) override;
-    void backPressed() override { backKey(); }
+    void backPressed() override {
+        eng::log("back key");
+        backKey();
+    }
     void wentToBackground() override { enterBackground(); }
     void cameToForeground() override { enterForeground(); }
     void screenshotAsked() override;
@@ -93,6 +96,7 @@ private:
     bool inBackground_ = false;
     eng::Vec2 lastView_;
     bool shutDown_ = false;
+    bool viewKnown_ = false;
 };
 
 // ---- setting up ----
@@ -203,6 +207,7 @@ int Host::setUpDisplay() {
     }
     d.setRenderer(renderer_.get());
     viewChanged();
+    eng::log("window open");
     return kExitOk;
 }
 
@@ -278,6 +283,7 @@ int Host::runWindow() {
     for (;;) {
         uint64_t start = SDL_GetPerformanceCounter();
         if (!window_->pump(*this)) return kExitOk;
+        viewChanged();
         if (std::optional<int> rc = scriptStep(false)) return *rc;
         if (timeIsUp()) return kExitOk;
         double measured = double(start - last) / frequency;
@@ -341,11 +347,17 @@ void Host::enterForeground() {
     app_->applicationWillEnterForeground();
 }
 
+// Checked every frame too: not every change of size comes as an event (full screen without
+// a window manager).
 void Host::viewChanged() {
     if (!renderer_ || !window_) return;
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(renderer_->sdl(), &w, &h);
-    eng::Director::get().setViewSize(eng::Size(float(w), float(h)));
+    eng::Size view{float(w), float(h)};
+    if (view == eng::Director::get().getViewSize() && viewKnown_) return;
+    viewKnown_ = true;
+    eng::Director::get().setViewSize(view);
+    eng::log("view %d x %d pixels", w, h);
 }
 
 // ---- looking at the game ----
@@ -368,11 +380,15 @@ std::string Host::shot(const std::string& file) {
     d.drawScene();
     renderer_->holdPresent(false);
     d.setRenderer(previous);
-    return renderer_->savePng(file);
+    std::string written = renderer_->savePng(file);
+    if (written.empty()) eng::log("shot written to %s", file.c_str());
+    return written;
 }
 
 std::string Host::dump(const std::string& file) {
-    return writeFileWhole(file, dumpScene(sceneOnScreen()));
+    std::string written = writeFileWhole(file, dumpScene(sceneOnScreen()));
+    if (written.empty()) eng::log("dump written to %s", file.c_str());
+    return written;
 }
 
 void Host::screenshotAsked() {

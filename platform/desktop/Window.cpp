@@ -57,6 +57,8 @@ std::unique_ptr<Window> Window::open(eng::Size design, std::string& error) {
     // A touch screen gives finger events; do not also get them as mouse clicks.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    // A click that brings the window forward is a tap all the same.
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     SDL_Point size = fittedSize(design);
     SDL_Window* w =

@@ -5,6 +5,7 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "engine/audio/Audio.h"
@@ -167,20 +168,26 @@ protected:
 
 TEST_F(HostTest, TraceShowsEveryKindOfEvent) {
     ASSERT_EQ(run(options({"wait 0.1"})), kExitOk);
-    std::vector<Json> lines = trace();
+    std::vector<Json> lines, missing;
+    for (const Json& j : trace()) (j["ev"].string == "missing" ? missing : lines).push_back(j);
     std::vector<std::string> kinds;
     for (const Json& j : lines) kinds.push_back(j["ev"].string + " " + j["op"].string);
     EXPECT_EQ(kinds, (std::vector<std::string>{"music play", "effect play", "setting ", "host ",
-                                               "missing ", "scene "}));
+                                               "scene "}));
     EXPECT_EQ(lines[0]["file"].string, "sounds/probe music.wav");
     EXPECT_TRUE(lines[0]["loop"].boolean);
     EXPECT_EQ(lines[2]["key"].string, "Probe");
     EXPECT_EQ(lines[3]["class"].string, "probe/Host");
     EXPECT_EQ(lines[3]["arg"].string, "\"quoted\"");
-    EXPECT_EQ(lines[4]["file"].string, "probe/button.png");
-    EXPECT_EQ(lines[5]["name"].string, "FrontLayer");
-    EXPECT_EQ(lines[5]["f"].number, 0);
+    EXPECT_EQ(lines[4]["name"].string, "FrontLayer");
+    EXPECT_EQ(lines[4]["f"].number, 0);
     EXPECT_TRUE(eng::Settings(dir.file("settings")).getBool("Probe"));
+    // The pack is empty: the button is reported once, and so are the sounds where a sound
+    // device is open (SDL_AUDIODRIVER set) to load them.
+    std::vector<std::string> files;
+    for (const Json& j : missing) files.push_back(j["file"].string);
+    EXPECT_EQ(std::count(files.begin(), files.end(), "probe/button.png"), 1);
+    for (const std::string& f : files) EXPECT_EQ(std::count(files.begin(), files.end(), f), 1) << f;
 }
 
 TEST_F(HostTest, ScenesAfterPushPopAndAFadeNameTheScreenNotTheTransition) {

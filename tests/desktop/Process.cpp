@@ -122,10 +122,17 @@ bool Process::readSome(int timeoutMs) {
     return true;
 }
 
-bool Process::waitForStderr(std::string_view needle, int timeoutMs) {
+bool Process::waitForStderr(std::string_view needle, int timeoutMs, int times) {
+    auto seen = [&] {
+        int n = 0;
+        for (std::size_t at = err_.find(needle); at != std::string::npos;
+             at = err_.find(needle, at + 1))
+            ++n;
+        return n >= times;
+    };
     auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (err_.find(needle) == std::string::npos) {
-        if (!readSome(msLeft(deadline))) return err_.find(needle) != std::string::npos;
+    while (!seen()) {
+        if (!readSome(msLeft(deadline))) return seen();
     }
     return true;
 }

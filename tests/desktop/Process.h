@@ -30,8 +30,9 @@ public:
     /// Writes to the child's standard input (pipeStdin).
     bool write(std::string_view text);
     void closeStdin();
-    /// Reads the child's standard error until `needle` appears in it or `timeoutMs` passes.
-    bool waitForStderr(std::string_view needle, int timeoutMs);
+    /// Reads the child's standard error until `needle` appears in it `times` times, or
+    /// `timeoutMs` passes.
+    bool waitForStderr(std::string_view needle, int timeoutMs, int times = 1);
     /// Waits for the exit (killing the child after `timeoutMs`); the exit code, or -1 when
     /// it was killed or died of a signal. Collects the rest of both outputs.
     int wait(int timeoutMs);

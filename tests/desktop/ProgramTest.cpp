@@ -1,0 +1,154 @@
+// The built plumbrix program, run the way a packager or a driving tool runs it.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "tests/desktop/JsonParse.h"
+#include "tests/desktop/Process.h"
+
+namespace desktop {
+namespace {
+
+using test::Json;
+using test::RunResult;
+
+const std::string kProgram = PLUMBRIX_PROGRAM;
+
+// No display and no sound device, whatever the machine running the tests has.
+const std::vector<std::string> kNoDevices = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER",
+                                             "SDL_AUDIODRIVER=dummy"};
+
+RunResult plumbrix(const std::vector<std::string>& args, std::string_view input = {}) {
+    std::vector<std::string> argv{kProgram};
+    argv.insert(argv.end(), args.begin(), args.end());
+    test::ProcessOptions o;
+    o.env = kNoDevices;
+    return test::run(argv, o, input);
+}
+
+std::vector<Json> jsonLines(const std::string& text) {
+    std::vector<Json> out;
+    for (const std::string& line : test::splitLines(text)) {
+        std::string error;
+        std::optional<Json> j = test::parseJson(line, &error);
+        EXPECT_TRUE(j) << "not JSON: " << line << ": " << error;
+        if (j) out.push_back(*j);
+    }
+    return out;
+}
+
+// Width and height from a PNG's header, or {0, 0} when it is not one.
+std::pair<int, int> pngSize(const std::string& bytes) {
+    if (bytes.size() < 24 || bytes.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0) return {0, 0};
+    auto be32 = [&](std::size_t at) {
+        int v = 0;
+        for (std::size_t i = 0; i < 4; ++i) v = v << 8 | static_cast<unsigned char>(bytes[at + i]);
+        return v;
+    };
+    return {be32(16), be32(20)};
+}
+
+class ProgramTest : public ::testing::Test {
+protected:
+    test::TempDir dir;
+    std::vector<std::string> headless(std::vector<std::string> more) {
+        std::vector<std::string> args{"--headless", "--settings", dir.file("settings"), "--seed",
+                                      "1"};
+        args.insert(args.end(), more.begin(), more.end());
+        return args;
+    }
+    std::string script(const std::string& text) {
+        test::writeFile(dir.file("script.txt"), text);
+        return dir.file("script.txt");
+    }
+};
+
+TEST_F(ProgramTest, HelpAndVersion) {
+    RunResult help = plumbrix({"--help"});
+    EXPECT_EQ(help.code, 0);
+    for (const char* name : {"--headless", "--assets", "--settings", "--seed", "--script",
+                             "--trace", "--seconds", "--log", "--version", "--help"})
+        EXPECT_NE(help.out.find(std::string("\n  ") + name + " "), std::string::npos) << name;
+    RunResult version = plumbrix({"--version"});
+    EXPECT_EQ(version.code, 0);
+    EXPECT_EQ(version.out.rfind("plumbrix ", 0), 0u) << version.out;
+}
+
+TEST_F(ProgramTest, UsageErrorsExitTwoWithMessageAndUsage) {
+    const std::vector<std::string> bad[] = {
+        {"--bogus"}, {"--headless"}, {"--seed", "x"}, {"--seconds"}, {"--assets", dir.file("no")},
+    };
+    for (const auto& args : bad) {
+        RunResult r = plumbrix(args);
+        EXPECT_EQ(r.code, 2) << args[0];
+        EXPECT_EQ(r.err.rfind("plumbrix: ", 0), 0u) << r.err;
+        EXPECT_NE(r.err.find("usage: plumbrix"), std::string::npos) << r.err;
+    }
+}
+
+TEST_F(ProgramTest, NoDisplayNamesHeadless) {
+    RunResult r = plumbrix({"--settings", dir.file("settings")});
+    EXPECT_EQ(r.code, 2);
+    EXPECT_NE(r.err.find("--headless"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("ALSA"), std::string::npos) << "no sound device opened first";
+}
+
+TEST_F(ProgramTest, HeadlessSecondsTraceToStandardOutput) {
+    RunResult r = plumbrix(headless({"--seconds", "1", "--trace", "-"}));
+    EXPECT_EQ(r.code, 0) << r.err;
+    std::vector<Json> lines = jsonLines(r.out);
+    ASSERT_FALSE(lines.empty());
+    bool sawScene = false;
+    for (const Json& j : lines) {
+        EXPECT_EQ(j.keys().at(0), "t");
+        EXPECT_EQ(j.keys().at(1), "f");
+        EXPECT_EQ(j.keys().at(2), "ev");
+        EXPECT_LE(j["t"].number, 1.0);
+        sawScene = sawScene || j["ev"].string == "scene";
+    }
+    EXPECT_TRUE(sawScene) << r.out;
+}
+
+TEST_F(ProgramTest, ScriptErrorsExitTwoNamingFileAndLine) {
+    std::string file = script("wait 0.1\n\ntap 1\n");
+    RunResult r = plumbrix(headless({"--script", file}));
+    EXPECT_EQ(r.code, 2);
+    EXPECT_NE(r.err.find(file + ":3: tap:"), std::string::npos) << r.err;
+}
+
+TEST_F(ProgramTest, ShotWritesAPngAndDumpTheRunningScreen) {
+    std::string png = dir.file("a.png"), json = dir.file("d.json"), trace = dir.file("t.jsonl");
+    std::string file = script("wait 0.5\nshot " + png + "\ndump " + json + "\n");
+    RunResult r = plumbrix(headless({"--script", file, "--trace", trace}));
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(pngSize(test::readFile(png)), std::make_pair(640, 960));
+    std::string error;
+    std::optional<Json> tree = test::parseJson(test::readFile(json), &error);
+    ASSERT_TRUE(tree) << error;
+    std::string lastScene;
+    for (const Json& j : jsonLines(test::readFile(trace)))
+        if (j["ev"].string == "scene") lastScene = j["name"].string;
+    EXPECT_EQ((*tree)["screen"].string, lastScene);
+    EXPECT_EQ((*tree)["nodes"].type, Json::Type::Array);
+}
+
+TEST_F(ProgramTest, StandardInputDrivesTheGameLineByLine) {
+    test::ProcessOptions o;
+    o.env = kNoDevices;
+    o.pipeStdin = true;
+    std::vector<std::string> argv{kProgram};
+    for (const std::string& a : headless({"--script", "-", "--log"})) argv.push_back(a);
+    test::Process p(argv, o);
+    ASSERT_TRUE(p.started());
+    // Each answer comes while the program waits for the next line.
+    ASSERT_TRUE(p.write("dump " + dir.file("first.json") + "\n"));
+    ASSERT_TRUE(p.waitForStderr("dump written to " + dir.file("first.json"), 60000)) << p.err();
+    EXPECT_TRUE(test::parseJson(test::readFile(dir.file("first.json"))));
+    ASSERT_TRUE(p.write("wait 0.5\ndump " + dir.file("second.json") + "\n"));
+    ASSERT_TRUE(p.waitForStderr("dump written to " + dir.file("second.json"), 60000)) << p.err();
+    ASSERT_TRUE(p.write("quit\n"));
+    EXPECT_EQ(p.wait(60000), 0) << p.err();
+}
+
+}  // namespace
+}  // namespace desktop
