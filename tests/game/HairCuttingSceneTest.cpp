@@ -1,6 +1,7 @@
 // The hair cutting station played through its touch handlers, frame by frame.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -91,6 +92,9 @@ struct PatientCase {
     const char* picture;
     const char* patch;
 };
+void PrintTo(const PatientCase& c, std::ostream* os) {
+    *os << "patient " << c.patient;
+}
 
 class HairCuttingPlay : public HairCuttingTest,
                         public ::testing::WithParamInterface<PatientCase> {};
@@ -178,6 +182,9 @@ struct ToolCase {
     Tool HairCuttingScene::*tool;
     void (HairCuttingTest::*reach)();
 };
+void PrintTo(const ToolCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class HairCuttingTools : public HairCuttingTest, public ::testing::WithParamInterface<ToolCase> {
 protected:

@@ -2,6 +2,7 @@
 // figure carried through the hair stations.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -107,6 +108,9 @@ struct PatientCase {
     int patient;
     const char* cry;
 };
+void PrintTo(const PatientCase& c, std::ostream* os) {
+    *os << "patient " << c.patient;
+}
 
 class HairDotingPlay : public HairDotingTest, public ::testing::WithParamInterface<PatientCase> {};
 
@@ -189,6 +193,9 @@ struct NudgeCase {
     eng::Vec2 by;
     bool starts;
 };
+void PrintTo(const NudgeCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class HairDotingNudge : public HairDotingTest, public ::testing::WithParamInterface<NudgeCase> {};
 
@@ -279,6 +286,9 @@ struct LeaveCase {
     bool nextbutton;
     const char* to;
 };
+void PrintTo(const LeaveCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class HairDotingLeave : public HairDotingTest, public ::testing::WithParamInterface<LeaveCase> {};
 
