@@ -48,7 +48,6 @@ bool HairOilScene::init() {
     tray = place(*this, kTray, winsize);
     bottle = place(*this, kBottle, winsize);
     bottle->runAction(pulseForever());
-    drops.clear();
     tablet = place(*this, kTablet, winsize);
     tablet->setVisible(false);
     tablet->runAction(pulseForever());
