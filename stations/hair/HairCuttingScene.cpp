@@ -92,66 +92,35 @@ eng::Node* HairCuttingScene::parentfor(Parent parent) {
 }
 
 void HairCuttingScene::store(Piece piece, eng::Sprite* sprite) {
+    // clang-format off
     switch (piece) {
-        case Piece::Background:
-            background = sprite;
-            break;
-        case Piece::PatientPicture:
-            patient = sprite;
-            break;
-        case Piece::HairPatch:
-            hairpatch = sprite;
-            break;
-        case Piece::Table:
-            table = sprite;
-            break;
-        case Piece::Tray:
-            tray = sprite;
-            break;
-        case Piece::TableMarker:
-            tablemarker = sprite;
-            break;
-        case Piece::Marker:
-            marker.node = sprite;
-            break;
-        case Piece::MarkerCap:
-            markercap = sprite;
-            break;
+        case Piece::Background: background = sprite; break;
+        case Piece::PatientPicture: patient = sprite; break;
+        case Piece::HairPatch: hairpatch = sprite; break;
+        case Piece::Table: table = sprite; break;
+        case Piece::Tray: tray = sprite; break;
+        case Piece::TableMarker: tablemarker = sprite; break;
+        case Piece::Marker: marker.node = sprite; break;
+        case Piece::MarkerCap: markercap = sprite; break;
         case Piece::Outlines:
             outlinepoints.push_back(sprite->getPosition());
             outlines.push_back(sprite);
             break;
-        case Piece::Cutter:
-            cutter.node = sprite;
-            break;
-        case Piece::Tweezers:
-            tweezers = sprite;
-            break;
-        case Piece::HeldHair:
-            heldhair = sprite;
-            break;
-        case Piece::Bowl:
-            bowl = sprite;
-            break;
-        case Piece::Machine:
-            machine = sprite;
-            break;
-        case Piece::MachineLight:
-            machinelight = sprite;
-            break;
+        case Piece::Cutter: cutter.node = sprite; break;
+        case Piece::Tweezers: tweezers = sprite; break;
+        case Piece::HeldHair: heldhair = sprite; break;
+        case Piece::Bowl: bowl = sprite; break;
+        case Piece::Machine: machine = sprite; break;
+        case Piece::MachineLight: machinelight = sprite; break;
         case Piece::MachineHairs:
             machinehairpoints.push_back(sprite->getPosition());
             machinehairs.push_back(sprite);
             break;
-        case Piece::SecondCutter:
-            cutter2.node = sprite;
-            break;
-        case Piece::HandHint:
-            handhint = sprite;
-            break;
-        case Piece::Count:
-            break;
+        case Piece::SecondCutter: cutter2.node = sprite; break;
+        case Piece::HandHint: handhint = sprite; break;
+        case Piece::Count: break;
     }
+    // clang-format on
 }
 
 void HairCuttingScene::ShowAd() {
