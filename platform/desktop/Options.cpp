@@ -177,8 +177,10 @@ ParsedOptions parseOptions(const std::vector<std::string>& args, const OptionDef
 std::string usageText() {
     std::string text = "usage: plumbrix [options]\n";
     for (const OptionRow& row : kOptions) {
-        std::string left = "  " + std::string(row.name);
-        if (!row.argument.empty()) left += " " + std::string(row.argument);
+        // Appended piece by piece: GCC 12 at -O3 warns falsely on "literal" + string.
+        std::string left = "  ";
+        left += row.name;
+        if (!row.argument.empty()) left.append(" ").append(row.argument);
         left.resize(std::max<std::size_t>(left.size() + 2, 20), ' ');
         text += left + std::string(row.help) + "\n";
     }

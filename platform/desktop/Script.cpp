@@ -168,9 +168,9 @@ bool parseArguments(const CommandRow& row, const std::vector<std::string>& words
         ok = false;
     }
     if (!ok) {
-        std::string shape = row.shape.empty() ? "" : " " + std::string(row.shape);
-        error =
-            std::string(row.name) + ": " + error + " (use: " + std::string(row.name) + shape + ")";
+        std::string use(row.name);
+        if (!row.shape.empty()) use.append(" ").append(row.shape);
+        error = std::string(row.name) + ": " + error + " (use: " + use + ")";
     }
     return ok;
 }
