@@ -89,6 +89,7 @@ bool CapsuleGame::init() {
     drag = false;
     makelives();
     makecells();
+    germs.reserve(kGerms.size());
     for (int tag = 1; tag <= kLastHouseGerm; ++tag) germs.push_back(makegerm(tag));
     capsulesmoke = makesmoke();
     for (eng::ParticleSystem*& smoke : germsmokes) smoke = makesmoke();

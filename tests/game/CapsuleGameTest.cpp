@@ -162,6 +162,8 @@ const RideCase& CapsuleTest::row(Entry entry, int bar) {
 // ---- board, countdown, germs and sounds ----
 
 TEST_F(CapsuleTest, TheBoardWaitsForTheCountdown) {
+    EXPECT_TRUE(h.missingAssets().empty()) << h.missingAssets().front();
+    EXPECT_TRUE(h.errors().empty()) << h.errors().front();
     EXPECT_EQ(h.audio().musicFile(), kMusic);
     EXPECT_TRUE(h.audio().musicLoops());
     EXPECT_EQ(h.audio().effectsVolume(), 0.5f);
@@ -533,6 +535,46 @@ TEST_F(CapsuleTest, AGermOutsideEveryZoneDoesNoHarmAndInsideOneTakesTheCapsule) 
     EXPECT_EQ(germ(6)->getOpacity(), 255);
     h.step(2);
     EXPECT_NE(germ(6)->getPosition(), kGermHouse);
+}
+
+/// A point of tube `bar`: `along` -1..1 from one end of its long side to the other, `across`
+/// -1..1 from one wall to the other.
+eng::Vec2 tubepoint(const Bar& bar, float along, float across) {
+    const float r = -bar.rotation * std::numbers::pi_v<float> / 180;  // counter-clockwise
+    const bool wide = bar.size.width >= bar.size.height;
+    const eng::Vec2 length =
+        wide ? eng::Vec2{std::cos(r), std::sin(r)} : eng::Vec2{-std::sin(r), std::cos(r)};
+    const eng::Vec2 side{-length.y, length.x};
+    const float half = std::max(bar.size.width, bar.size.height) / 2;
+    const float wall = std::min(bar.size.width, bar.size.height) / 2;
+    return bar.centre + length * (along * half) + side * (across * wall);
+}
+
+TEST_F(CapsuleTest, DraggedThroughEveryTubeTheCapsuleCollectsEveryCellAndWins) {
+    // With the placeholder pictures: down the middle and along both walls of every tube, with
+    // the pipes closed so that the capsule stays in the tube.
+    playalone();
+    g->pipes.fill(false);
+    for (const Bar& bar : kBars) {
+        for (float across : {-0.7f, 0.0f, 0.7f}) {
+            if (!g->play) break;
+            SCOPED_TRACE("rec" + std::to_string(bar.number));
+            const eng::Vec2 from = tubepoint(bar, -0.95f, across);
+            const eng::Vec2 to = tubepoint(bar, 0.95f, across);
+            capsule(1)->setPosition(from);
+            grab(1);
+            slide(from, to, [&] { return !g->play; });
+            if (g->play) {
+                EXPECT_LT((capsule(1)->getPosition() - to).length(), 1e-3f);
+            }
+            release();
+        }
+    }
+    for (const eng::Sprite* cell : g->cells) EXPECT_FALSE(cell->isVisible());
+    EXPECT_EQ(g->score, 50);
+    EXPECT_FALSE(g->play);
+    EXPECT_EQ(h.audio().count(kSparkle), 50);
+    EXPECT_TRUE(h.missingAssets().empty()) << h.missingAssets().front();
 }
 
 TEST_F(CapsuleTest, OfTwoGermsOnTheCapsuleOnlyTheFirstInTheListTakesIt) {
