@@ -85,8 +85,10 @@ protected:
 
     void SetUp() override {
         test::ProcessOptions o;
+        // The GL driver and D-Bus keep memory past their unload at exit, which the leak
+        // checker cannot tell from ours; the headless tests check our code for leaks.
         o.env = {"DISPLAY=" + display, "WAYLAND_DISPLAY", "SDL_VIDEODRIVER",
-                 "SDL_AUDIODRIVER=dummy"};
+                 "SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=0"};
         o.cwd = dir.path();
         o.pipeStdin = true;
         game = std::make_unique<Process>(
