@@ -126,19 +126,19 @@ private:
     eng::Sprite* germ(int tag) const;
 
     // Steering.
-    bool grabbable(int slot) const;
+    bool grabbable(std::size_t slot) const;
     void steer(eng::Sprite* capsule, eng::Vec2 point);
     void startride(eng::Sprite* capsule, const capsule::PipeEntry& entry);
 
     // Tick and end.
-    bool inplay(int slot) const;
+    bool inplay(std::size_t slot) const;
     bool anycapsule() const;
     bool anycell() const;
     void collect();
     void gameover();
     void countcells();
     void germsinzones();
-    void losecapsule(int slot, eng::Sprite* germ);
+    void losecapsule(std::size_t slot, eng::Sprite* germ);
     void burst(int tag);
     void tapbuttons(eng::Vec2 point);
 };

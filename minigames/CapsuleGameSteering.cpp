@@ -27,8 +27,8 @@ eng::ActionInterval* ridesteps(const Ride& ride) {
 
 }  // namespace
 
-bool CapsuleGame::grabbable(int slot) const {
-    const eng::Sprite* capsule = capsules[std::size_t(slot)];
+bool CapsuleGame::grabbable(std::size_t slot) const {
+    const eng::Sprite* capsule = capsules[slot];
     if (!capsule) return false;
     // Capsule 1 waits hidden until go; the next ones wait transparent until their turn.
     const bool shown = slot == 0 ? capsule->isVisible() : capsule->getOpacity() == 255;
@@ -39,11 +39,10 @@ void CapsuleGame::onTouchesBegan(const eng::Touches& touches) {
     const eng::Vec2 p = touchPoint(touches);
     eng::log("capsule maze: touch began (%.0f, %.0f)", double(p.x), double(p.y));
     if (play) {
-        for (int slot = 0; slot < int(capsules.size()); ++slot) {
-            if (!grabbable(slot) || !capsules[std::size_t(slot)]->getBoundingBox().containsPoint(p))
-                continue;
+        for (std::size_t slot = 0; slot < capsules.size(); ++slot) {
+            if (!grabbable(slot) || !capsules[slot]->getBoundingBox().containsPoint(p)) continue;
             eng::audio().playEffect(kClick);
-            capsules[std::size_t(slot)]->setTag(kSteerable);
+            capsules[slot]->setTag(kSteerable);
             drag = true;
         }
     }

@@ -27,8 +27,8 @@ bool touching(const eng::Node& a, const eng::Node& b) {
 
 }  // namespace
 
-bool CapsuleGame::inplay(int slot) const {
-    const eng::Sprite* capsule = capsules[std::size_t(slot)];
+bool CapsuleGame::inplay(std::size_t slot) const {
+    const eng::Sprite* capsule = capsules[slot];
     if (!capsule) return false;
     // The next capsules stand transparent at the start until their turn.
     return slot == 0 || capsule->getOpacity() == 255;
@@ -54,10 +54,10 @@ void CapsuleGame::update(float) {
 }
 
 void CapsuleGame::collect() {
-    for (int slot = 0; slot < int(capsules.size()); ++slot) {
+    for (std::size_t slot = 0; slot < capsules.size(); ++slot) {
         if (!inplay(slot)) continue;
         for (eng::Sprite* cell : cells) {
-            if (!cell->isVisible() || !touching(*cell, *capsules[std::size_t(slot)])) continue;
+            if (!cell->isVisible() || !touching(*cell, *capsules[slot])) continue;
             eng::audio().playEffect(kSparkle);
             setscore();
             cell->setVisible(false);
@@ -117,25 +117,25 @@ void CapsuleGame::gameEnd() {
 
 void CapsuleGame::germsinzones() {
     for (eng::Sprite* g : germs) {
-        for (int slot = 0; slot < int(capsules.size()); ++slot) {
+        for (std::size_t slot = 0; slot < capsules.size(); ++slot) {
             for (eng::Node* zone : zones) {
                 // A lost capsule is never in play again: the remaining tests for it fail.
                 if (!inplay(slot)) break;
-                const eng::Sprite& capsule = *capsules[std::size_t(slot)];
+                const eng::Sprite& capsule = *capsules[slot];
                 if (touching(capsule, *zone) && touching(capsule, *g)) losecapsule(slot, g);
             }
         }
     }
 }
 
-void CapsuleGame::losecapsule(int slot, eng::Sprite* g) {
-    eng::log("capsule maze: capsule %d lost to germ %d", slot + 1, g->getTag());
-    eng::Sprite* lost = capsules[std::size_t(slot)];
-    eng::Sprite* next = slot + 1 < int(capsules.size()) ? capsules[std::size_t(slot + 1)] : nullptr;
+void CapsuleGame::losecapsule(std::size_t slot, eng::Sprite* g) {
+    eng::log("capsule maze: capsule %zu lost to germ %d", slot + 1, g->getTag());
+    eng::Sprite* lost = capsules[slot];
+    eng::Sprite* next = slot + 1 < capsules.size() ? capsules[slot + 1] : nullptr;
     if (next) next->setPosition(kStart);
     eng::audio().playEffect(kBurst);
-    lifeicons[std::size_t(slot)]->removeFromParent();
-    lifeicons[std::size_t(slot)] = nullptr;
+    lifeicons[slot]->removeFromParent();
+    lifeicons[slot] = nullptr;
     if (next) {
         next->runAction(eng::Sequence::create(
             {eng::DelayTime::create(kNextCapsuleWait), eng::FadeIn::create(0)}));
@@ -148,7 +148,7 @@ void CapsuleGame::losecapsule(int slot, eng::Sprite* g) {
         {eng::FadeOut::create(0), eng::MoveTo::create(0, kGermHouse),
          eng::CallFuncN::create([this](eng::Node* node) { sendout(node->getTag()); })}));
     lost->removeFromParent();
-    capsules[std::size_t(slot)] = nullptr;
+    capsules[slot] = nullptr;
 }
 
 void CapsuleGame::burst(int tag) {
