@@ -229,12 +229,12 @@ struct Pickup {
     eng::Sprite* CureScene::*tool;
     bool sendshome;
 };
-class PickupTest : public ::testing::TestWithParam<Pickup>, public CureFixture {
+class CurePickupTest : public ::testing::TestWithParam<Pickup>, public CureFixture {
 public:
-    PickupTest() : CureFixture(1) {}
+    CurePickupTest() : CureFixture(1) {}
 };
 
-TEST_P(PickupTest, PickingUpSendsStillEnabledToolsHomeExceptForTheTube) {
+TEST_P(CurePickupTest, PickingUpSendsStillEnabledToolsHomeExceptForTheTube) {
     playto(Phase::Treatment);
     eng::Sprite* tool = c->*GetParam().tool;
     // Other tools dropped away from the tray and the patient: one first, then the tube
@@ -256,7 +256,7 @@ TEST_P(PickupTest, PickingUpSendsStillEnabledToolsHomeExceptForTheTube) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(EachTool, PickupTest,
+INSTANTIATE_TEST_SUITE_P(EachTool, CurePickupTest,
                          ::testing::Values(Pickup{"cutter", &CureScene::cutter, true},
                                            Pickup{"picker", &CureScene::puspicker, true},
                                            Pickup{"tuzer", &CureScene::tuzer, true},
@@ -271,12 +271,12 @@ struct BubbleCase {
     eng::Sprite* CureScene::*bubble;
     const char* image;
 };
-class BubbleTest : public ::testing::TestWithParam<BubbleCase>, public CureFixture {
+class CureBubbleTest : public ::testing::TestWithParam<BubbleCase>, public CureFixture {
 public:
-    BubbleTest() : CureFixture(1) {}
+    CureBubbleTest() : CureFixture(1) {}
 };
 
-TEST_P(BubbleTest, ABubblePopsForASecondAtPickUpAndVanishesAtOnceOnRelease) {
+TEST_P(CureBubbleTest, ABubblePopsForASecondAtPickUpAndVanishesAtOnceOnRelease) {
     playto(Phase::Treatment);
     eng::Sprite* tool = c->*GetParam().tool;
     eng::Sprite* bubble = c->*GetParam().bubble;
@@ -303,7 +303,7 @@ TEST_P(BubbleTest, ABubblePopsForASecondAtPickUpAndVanishesAtOnceOnRelease) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    EachTool, BubbleTest,
+    EachTool, CureBubbleTest,
     ::testing::Values(
         BubbleCase{"cutter", &CureScene::cutter, &CureScene::cutterbubble,
                    "curescene/thinking/5.png"},
@@ -422,9 +422,9 @@ TEST_F(CureTest, PatientOneNeverSeesTheLiceHunt) {
     EXPECT_FALSE(saw(h, "LiceMiniGame"));
 }
 
-class LicePushTest : public ::testing::Test, public CureFixture {
+class CureLicePushTest : public ::testing::Test, public CureFixture {
 public:
-    LicePushTest() : CureFixture(2) {}
+    CureLicePushTest() : CureFixture(2) {}
 
     /// Taps the tools button in the very frame it is shown, while the machine still leaves.
     void taptoolsbuttonatonce() {
@@ -449,7 +449,7 @@ public:
     }
 };
 
-TEST_F(LicePushTest, TheToolsButtonPushesTheHuntWhichPopsBackToTheVerySameStation) {
+TEST_F(CureLicePushTest, TheToolsButtonPushesTheHuntWhichPopsBackToTheVerySameStation) {
     taptoolsbuttonatonce();
     wait(0.1f);
     ASSERT_EQ(h.screenName(), "LiceMiniGame");
@@ -475,7 +475,7 @@ TEST_F(LicePushTest, TheToolsButtonPushesTheHuntWhichPopsBackToTheVerySameStatio
     EXPECT_FALSE(figure->wounds[0]->isVisible());
 }
 
-TEST_F(LicePushTest, TheBackKeyPopsWithoutRestartingTheMusicOrTheBlink) {
+TEST_F(CureLicePushTest, TheBackKeyPopsWithoutRestartingTheMusicOrTheBlink) {
     taptoolsbuttonatonce();
     wait(0.1f);
     ASSERT_EQ(h.screenName(), "LiceMiniGame");
@@ -496,12 +496,12 @@ struct BackCase {
     bool holding;    ///< a tool in hand when the key comes
     bool finishing;  ///< the germ machine rising
 };
-class BackKeyTest : public ::testing::TestWithParam<BackCase>, public CureFixture {
+class CureBackKeyTest : public ::testing::TestWithParam<BackCase>, public CureFixture {
 public:
-    BackKeyTest() : CureFixture(1) {}
+    CureBackKeyTest() : CureFixture(1) {}
 };
 
-TEST_P(BackKeyTest, LeadsToSelectionAndDisposesOfTheFigureAFreshOneComesForTheNextPatient) {
+TEST_P(CureBackKeyTest, LeadsToSelectionAndDisposesOfTheFigureAFreshOneComesForTheNextPatient) {
     playto(GetParam().phase);
     if (GetParam().holding) {
         take(c->cutter);
@@ -537,7 +537,7 @@ TEST_P(BackKeyTest, LeadsToSelectionAndDisposesOfTheFigureAFreshOneComesForTheNe
     for (eng::Sprite* louse : fresh->lice) EXPECT_EQ(louse->getOpacity(), 255);
 }
 
-INSTANTIATE_TEST_SUITE_P(AnyPhase, BackKeyTest,
+INSTANTIATE_TEST_SUITE_P(AnyPhase, CureBackKeyTest,
                          ::testing::Values(BackCase{"setup", Phase::Setup, false, false},
                                            BackCase{"marking", Phase::Marking, false, false},
                                            BackCase{"cutting", Phase::Cutting, false, false},

@@ -15,9 +15,9 @@ using test::Phase;
 
 constexpr float kW = 640, kH = 960;
 
-class ToolsTest : public ::testing::TestWithParam<int>, public CureFixture {
+class CureToolsTest : public ::testing::TestWithParam<int>, public CureFixture {
 public:
-    ToolsTest() : CureFixture(GetParam()) {}
+    CureToolsTest() : CureFixture(GetParam()) {}
 
     void SetUp() override {
         playto(Phase::Treatment);
@@ -39,7 +39,7 @@ public:
     }
 };
 
-TEST_P(ToolsTest, TheCutterCutsEachOfTheFourWoundsOnceAndThenLeaves) {
+TEST_P(CureToolsTest, TheCutterCutsEachOfTheFourWoundsOnceAndThenLeaves) {
     take(c->cutter);
     aim(c->cutter, {600, 800});  // nowhere near a wound
     EXPECT_EQ(c->woundcount, 0);
@@ -62,7 +62,7 @@ TEST_P(ToolsTest, TheCutterCutsEachOfTheFourWoundsOnceAndThenLeaves) {
     lift();
 }
 
-TEST_P(ToolsTest, ThePickerCarriesOnePusDropAtATimeOntoTheTrayThatSlidesInAndOut) {
+TEST_P(CureToolsTest, ThePickerCarriesOnePusDropAtATimeOntoTheTrayThatSlidesInAndOut) {
     take(c->puspicker);
     aim(c->puspicker, shown(figure->pus[0]));
     EXPECT_FALSE(figure->pus[0]->isVisible());
@@ -95,7 +95,7 @@ TEST_P(ToolsTest, ThePickerCarriesOnePusDropAtATimeOntoTheTrayThatSlidesInAndOut
     lift();
 }
 
-TEST_P(ToolsTest, TheTuzerFadesTheBigWoundToHalfIn43MovesAndNoFurther) {
+TEST_P(CureToolsTest, TheTuzerFadesTheBigWoundToHalfIn43MovesAndNoFurther) {
     eng::Sprite* wound = figure->bigwound;
     take(c->tuzer);
     for (int i = 0; i < 42; ++i) aim(c->tuzer, shown(wound));
@@ -112,7 +112,7 @@ TEST_P(ToolsTest, TheTuzerFadesTheBigWoundToHalfIn43MovesAndNoFurther) {
     lift();
 }
 
-TEST_P(ToolsTest, TheSyringeTreatsBlistersOneAndThreeOnceEachWithItsReturnInBetween) {
+TEST_P(CureToolsTest, TheSyringeTreatsBlistersOneAndThreeOnceEachWithItsReturnInBetween) {
     take(c->syringe);
     EXPECT_EQ(c->syringe->getRotation(), 135.0f);
     aim(c->syringe, shown(blister(2)));  // a bump: not the syringe's
@@ -161,7 +161,7 @@ TEST_P(ToolsTest, TheSyringeTreatsBlistersOneAndThreeOnceEachWithItsReturnInBetw
     lift();
 }
 
-TEST_P(ToolsTest, TheInjectionTreatsBumpsTwoAndFourOnceEachAndStaysHeldBetween) {
+TEST_P(CureToolsTest, TheInjectionTreatsBumpsTwoAndFourOnceEachAndStaysHeldBetween) {
     take(c->injection);
     EXPECT_EQ(c->injection->getRotation(), 35.0f);
     aim(c->injection, shown(blister(1)));  // a blister: not the injection's
@@ -199,7 +199,7 @@ TEST_P(ToolsTest, TheInjectionTreatsBumpsTwoAndFourOnceEachAndStaysHeldBetween) 
     lift();
 }
 
-TEST_P(ToolsTest, TheTubeMakesOneCreamDropAndLeavesOnReleaseOnlyAfterMakingIt) {
+TEST_P(CureToolsTest, TheTubeMakesOneCreamDropAndLeavesOnReleaseOnlyAfterMakingIt) {
     take(c->tube);
     move({560, 420});
     lift({560, 420});
@@ -230,12 +230,12 @@ struct Rub {
     const char* name;
     bool cutterheld;
 };
-class RubTest : public ::testing::TestWithParam<Rub>, public CureFixture {
+class CureRubTest : public ::testing::TestWithParam<Rub>, public CureFixture {
 public:
-    RubTest() : CureFixture(1) {}
+    CureRubTest() : CureFixture(1) {}
 };
 
-TEST_P(RubTest, AnyTouchRubsTheCreamAwayWithTheDandruffAndItCountsAtTheNextTouchEnd) {
+TEST_P(CureRubTest, AnyTouchRubsTheCreamAwayWithTheDandruffAndItCountsAtTheNextTouchEnd) {
     playto(Phase::Treatment);
     makecream();
     wait(1.0f);
@@ -260,11 +260,11 @@ TEST_P(RubTest, AnyTouchRubsTheCreamAwayWithTheDandruffAndItCountsAtTheNextTouch
     EXPECT_EQ(c->toolused, 1);  // once
 }
 
-INSTANTIATE_TEST_SUITE_P(Touches, RubTest,
+INSTANTIATE_TEST_SUITE_P(Touches, CureRubTest,
                          ::testing::Values(Rub{"freefinger", false}, Rub{"cutterheld", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-INSTANTIATE_TEST_SUITE_P(BothPatients, ToolsTest, ::testing::Values(1, 2));
+INSTANTIATE_TEST_SUITE_P(BothPatients, CureToolsTest, ::testing::Values(1, 2));
 
 }  // namespace
 }  // namespace plumbrix

@@ -22,7 +22,7 @@ using test::Harness;
 constexpr float kW = 640, kH = 960;
 constexpr const char* kSquashSound = "sounds/licekillsound.wav";
 
-class LiceTest : public ::testing::Test {
+class LiceHuntTest : public ::testing::Test {
 public:
     void SetUp() override {
         SelectionScene::characterselected = 2;
@@ -57,7 +57,7 @@ public:
     LiceMiniGame* hunt = nullptr;
 };
 
-TEST_F(LiceTest, FifteenLiceCrawlAndPulseOverAndBeyondTheScreenAndTheFiguresLiceHide) {
+TEST_F(LiceHuntTest, FifteenLiceCrawlAndPulseOverAndBeyondTheScreenAndTheFiguresLiceHide) {
     ASSERT_NE(hunt, nullptr);
     ASSERT_EQ(hunt->lice.size(), 15u);
     for (int n = 0; n < 15; ++n) {
@@ -90,7 +90,7 @@ TEST_F(LiceTest, FifteenLiceCrawlAndPulseOverAndBeyondTheScreenAndTheFiguresLice
     EXPECT_GT(turned, 10);
 }
 
-TEST_F(LiceTest, OfTwoOverlappingLiceOnlyTheLaterIsSquashedThenTheOther) {
+TEST_F(LiceHuntTest, OfTwoOverlappingLiceOnlyTheLaterIsSquashedThenTheOther) {
     freeze();
     for (int tag = 1; tag <= 15; ++tag) place(tag, {-300, -300});
     place(3, {300, 500});
@@ -119,7 +119,7 @@ TEST_F(LiceTest, OfTwoOverlappingLiceOnlyTheLaterIsSquashedThenTheOther) {
     EXPECT_EQ(h.screen<LiceMiniGame>(), hunt);
 }
 
-TEST_F(LiceTest, OnlyLiceWhoseBoxesReachIntoTheWindowCanBeSquashed) {
+TEST_F(LiceHuntTest, OnlyLiceWhoseBoxesReachIntoTheWindowCanBeSquashed) {
     freeze();
     std::vector<eng::Sprite*> outside;
     for (eng::Sprite* louse : hunt->lice) {
@@ -136,7 +136,7 @@ TEST_F(LiceTest, OnlyLiceWhoseBoxesReachIntoTheWindowCanBeSquashed) {
     EXPECT_EQ(hunt->squashcount, int(15 - outside.size()));
 }
 
-TEST_F(LiceTest, TheFifteenthSquashPopsBackWhenTheFingerLiftsWithMusicAndBlinking) {
+TEST_F(LiceHuntTest, TheFifteenthSquashPopsBackWhenTheFingerLiftsWithMusicAndBlinking) {
     freeze();
     for (int tag = 1; tag <= 15; ++tag) place(tag, {40.0f * tag, 500});
     for (int tag = 1; tag <= 14; ++tag) h.tap({40.0f * tag, 500});
@@ -157,7 +157,7 @@ TEST_F(LiceTest, TheFifteenthSquashPopsBackWhenTheFingerLiftsWithMusicAndBlinkin
     for (eng::Sprite* louse : figure->lice) EXPECT_EQ(louse->getOpacity(), 0);
 }
 
-TEST_F(LiceTest, TheBackKeyPopsAtOnceAndChangesNothingElse) {
+TEST_F(LiceHuntTest, TheBackKeyPopsAtOnceAndChangesNothingElse) {
     const std::size_t blinks = figure->eyelids->getNumberOfRunningActions();
     h.back();
     EXPECT_EQ(h.scene(), below);
