@@ -78,7 +78,7 @@ constexpr Look kHidden{.visible = false};
 constexpr Look kClear{.opacity = 0};
 constexpr Look kFlat{.scale = 0.0f};
 
-struct PartSpec {
+struct PartRow {
     Part part;
     Source source;
     const char* image = nullptr;  ///< file or frame name
@@ -99,7 +99,7 @@ constexpr eng::Vec2 kCentre{0.5f, 0.5f};
 constexpr eng::Vec2 kMachineInset{0.515f, 0.505f};
 
 // clang-format off
-constexpr std::array<PartSpec, int(Part::Count)> kParts{{
+constexpr std::array<PartRow, int(Part::Count)> kParts{{
     {.part = Part::Background, .source = Source::File, .image = "curescene/bg.png", .at = {0.5f, 0.5f}},
     {.part = Part::Figure, .source = Source::Figure},
     {.part = Part::Table, .source = Source::File, .image = "curescene/tool/tabel.png", .place = Place::BelowWindow, .at = {0.5f, 0}},

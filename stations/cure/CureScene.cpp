@@ -126,39 +126,39 @@ bool CureScene::init() {
 
 void CureScene::buildparts() {
     std::array<eng::Node*, int(Part::Count)> built{};
-    for (const cure::PartSpec& spec : cure::kParts) {
-        eng::Node& parent = spec.parent == Part::Layer ? *this : *built[int(spec.parent)];
-        built[int(spec.part)] = buildpart(spec, parent);
-        if (auto member = kPartMembers[int(spec.part)])
-            this->*member = static_cast<eng::Sprite*>(built[int(spec.part)]);
+    for (const cure::PartRow& row : cure::kParts) {
+        eng::Node& parent = row.parent == Part::Layer ? *this : *built[int(row.parent)];
+        built[int(row.part)] = buildpart(row, parent);
+        if (auto member = kPartMembers[int(row.part)])
+            this->*member = static_cast<eng::Sprite*>(built[int(row.part)]);
     }
 }
 
-eng::Node* CureScene::buildpart(const cure::PartSpec& spec, eng::Node& parent) {
+eng::Node* CureScene::buildpart(const cure::PartRow& row, eng::Node& parent) {
     eng::Sprite* sprite = nullptr;
-    switch (spec.source) {
+    switch (row.source) {
         case cure::Source::Figure:
             character = Character::getInstance();
-            addChild(character, spec.z);
+            addChild(character, row.z);
             character->blinkeyes();
             return character;
         case cure::Source::File:
-            sprite = eng::Sprite::create(spec.image);
+            sprite = eng::Sprite::create(row.image);
             break;
         case cure::Source::Frame:
-            eng::SpriteFrameCache::get().addSpriteFramesWithFile(spec.sheet);
-            sprite = eng::Sprite::createWithSpriteFrameName(spec.image);
+            eng::SpriteFrameCache::get().addSpriteFramesWithFile(row.sheet);
+            sprite = eng::Sprite::createWithSpriteFrameName(row.image);
             break;
         case cure::Source::Blank:
             sprite = eng::Sprite::create();
-            sprite->setTextureRect(eng::Rect({0, 0}, spec.blank));
+            sprite->setTextureRect(eng::Rect({0, 0}, row.blank));
             break;
     }
-    sprite->setPosition(placefor(spec.place, spec.at, *sprite, parent));
-    parent.addChild(sprite, spec.z);
-    sprite->setVisible(spec.look.visible);
-    sprite->setOpacity(spec.look.opacity);
-    sprite->setScale(spec.look.scale);
+    sprite->setPosition(placefor(row.place, row.at, *sprite, parent));
+    parent.addChild(sprite, row.z);
+    sprite->setVisible(row.look.visible);
+    sprite->setOpacity(row.look.opacity);
+    sprite->setScale(row.look.scale);
     sprite->setTag(cure::kFree);
     return sprite;
 }

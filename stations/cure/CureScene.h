@@ -140,7 +140,7 @@ public:
 
 private:
     void buildparts();
-    eng::Node* buildpart(const cure::PartSpec& spec, eng::Node& parent);
+    eng::Node* buildpart(const cure::PartRow& row, eng::Node& parent);
     eng::Vec2 placefor(cure::Place place, eng::Vec2 at, const eng::Node& node,
                        const eng::Node& parent) const;
     void startintro();
