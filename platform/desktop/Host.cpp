@@ -78,6 +78,7 @@ private:
     int openTrace();
     void setUpStores();
     void setUpAudio();
+    void setUpHostBridge();
     int setUpDisplay();
     int runHeadless();
     int runWindow();
@@ -117,6 +118,7 @@ int Host::setUp() {
     if (int rc = setUpDisplay()) return rc;
     setUpStores();
     setUpAudio();
+    setUpHostBridge();
     return kExitOk;
 }
 
@@ -178,6 +180,9 @@ void Host::setUpAudio() {
         std::make_unique<eng::TracingAudio>(std::move(inner), [this](const eng::AudioEvent& e) {
             if (trace_) trace_->audio(e);
         }));
+}
+
+void Host::setUpHostBridge() {
     if (game_.installHostBridge)
         game_.installHostBridge(
             [this](const std::string& classPath, const std::string& method, const std::string& arg,
