@@ -122,7 +122,7 @@ public:
         germ(tag)->setPosition(capsule(k)->getPosition());
     }
     /// Capsule k, once in play, is lost to germ `tag` at the start point (inside Z4); the germ
-    /// is parked again as soon as it is back home.
+    /// is parked again right after.
     void lose(int k, int tag) {
         ASSERT_TRUE(until([&] { return capsule(k)->getOpacity() == 255; }, 1.1f));
         capsule(k)->setPosition(kStart);
@@ -134,7 +134,7 @@ public:
     }
     /// Every capsule lost at the start point, while cells are left.
     void loseall() {
-        for (int k = 1; k <= 3; ++k) lose(k, 6);
+        for (int k = 1; k <= 3; ++k) ASSERT_NO_FATAL_FAILURE(lose(k, 6));
         h.step();
     }
 
@@ -268,7 +268,7 @@ TEST_F(CapsuleTest, AMonsterSoundEverySecondFromFiveSecondsOnAndOnlyNumbersOneTo
     int before = 0;
     while (h.frames() < frames(30)) {
         h.step();
-        // No germ takes a capsule: the sounds end with a lost game.
+        // Once all are out the germs stand still: a lost game would end the sounds.
         if (g->germs.size() == 8 && g->germs[0]->isVisible()) parkgerms();
         if (int n = monsters(); n != before) {
             EXPECT_EQ(n, before + 1);
@@ -327,7 +327,7 @@ TEST_F(CapsuleTest, NothingCanBeGrabbedBeforeGo) {
 }
 
 TEST_F(CapsuleTest, DraggingOffTheTubesLeavesTheCapsuleWhereItIs) {
-    playalone();
+    ASSERT_NO_FATAL_FAILURE(playalone());
     grab(1);
     struct Case {
         const char* what;
@@ -351,7 +351,7 @@ TEST_F(CapsuleTest, DraggingOffTheTubesLeavesTheCapsuleWhereItIs) {
 }
 
 TEST_F(CapsuleTest, TheCapsuleTakesTheHeadingOfTheLastRuleThatPassesAndTheShortBarsKeepIt) {
-    playalone();
+    ASSERT_NO_FATAL_FAILURE(playalone());
     struct Case {
         const char* where;
         eng::Vec2 put, to;
@@ -386,8 +386,8 @@ TEST_F(CapsuleTest, EveryPipeEntryRidesFromItsTubeToItsEnd) {
         const PipeEntry& e = entry(c.entry);
         SCOPED_TRACE("pipe " + std::to_string(e.pipe) + " from M" + std::to_string(e.mouth) +
                      " along rec" + std::to_string(c.bar));
-        start();
-        playalone();
+        ASSERT_NO_FATAL_FAILURE(start());
+        ASSERT_NO_FATAL_FAILURE(playalone());
         capsule(1)->setPosition(c.from);
         for (int k = 2; k <= 3; ++k) capsule(k)->setRotation(45);
         grab(1);
@@ -426,7 +426,7 @@ TEST_F(CapsuleTest, EveryPipeEntryRidesFromItsTubeToItsEnd) {
 }
 
 TEST_F(CapsuleTest, APipeOnceRiddenIsClosedForEveryCapsuleAtBothEnds) {
-    playalone();
+    ASSERT_NO_FATAL_FAILURE(playalone());
     const RideCase& there = row(Entry::E9a, 28);
     capsule(1)->setPosition(there.from);
     grab(1);
@@ -446,7 +446,7 @@ TEST_F(CapsuleTest, APipeOnceRiddenIsClosedForEveryCapsuleAtBothEnds) {
     release();
 
     // So does the first end for the next capsule, from both tubes that lead to it.
-    lose(1, 6);
+    ASSERT_NO_FATAL_FAILURE(lose(1, 6));
     for (const RideCase* c : {&there, &row(Entry::E9a, 24)}) {
         SCOPED_TRACE(c->bar);
         ASSERT_TRUE(until([&] { return capsule(2)->getOpacity() == 255; }, 1.1f));
@@ -460,7 +460,7 @@ TEST_F(CapsuleTest, APipeOnceRiddenIsClosedForEveryCapsuleAtBothEnds) {
 }
 
 TEST_F(CapsuleTest, ARidingCapsuleCannotBeGrabbedAndMustBeTouchedAgainAfterwards) {
-    playalone();
+    ASSERT_NO_FATAL_FAILURE(playalone());
     grab(1);
     slide(kStart, {420, 806}, [&] { return capsule(1)->getTag() == CapsuleGame::kLocked; });
     ASSERT_EQ(capsule(1)->getTag(), CapsuleGame::kLocked);  // pipe 1 from M1
@@ -494,7 +494,7 @@ TEST_F(CapsuleTest, ARidingCapsuleCannotBeGrabbedAndMustBeTouchedAgainAfterwards
 // ---- collisions, score and end ----
 
 TEST_F(CapsuleTest, TheScoreReadsTwoZerosUntilTheFirstPointThenCountsWithoutALeadingZero) {
-    playalone();
+    ASSERT_NO_FATAL_FAILURE(playalone());
     grab(1);
     slide(kStart, {322, 793});
     EXPECT_EQ(g->scorelabel->getString(), "Score: 00");
@@ -512,7 +512,7 @@ TEST_F(CapsuleTest, TheScoreReadsTwoZerosUntilTheFirstPointThenCountsWithoutALea
 }
 
 TEST_F(CapsuleTest, AGermOutsideEveryZoneDoesNoHarmAndInsideOneTakesTheCapsule) {
-    playalone();
+    ASSERT_NO_FATAL_FAILURE(playalone());
     grab(1);
     slide(kStart, {322, 793});
     slide({322, 793}, {240, 793});  // left of Z4
@@ -553,7 +553,7 @@ eng::Vec2 tubepoint(const Bar& bar, float along, float across) {
 TEST_F(CapsuleTest, DraggedThroughEveryTubeTheCapsuleCollectsEveryCellAndWins) {
     // With the placeholder pictures: down the middle and along both walls of every tube, with
     // the pipes closed so that the capsule stays in the tube.
-    playalone();
+    ASSERT_NO_FATAL_FAILURE(playalone());
     g->pipes.fill(false);
     for (const Bar& bar : kBars) {
         for (float across : {-0.7f, 0.0f, 0.7f}) {
@@ -578,7 +578,7 @@ TEST_F(CapsuleTest, DraggedThroughEveryTubeTheCapsuleCollectsEveryCellAndWins) {
 }
 
 TEST_F(CapsuleTest, OfTwoGermsOnTheCapsuleOnlyTheFirstInTheListTakesIt) {
-    playalone();
+    ASSERT_NO_FATAL_FAILURE(playalone());
     germon(5, 1);
     germon(2, 1);
     h.step();
@@ -591,7 +591,7 @@ TEST_F(CapsuleTest, OfTwoGermsOnTheCapsuleOnlyTheFirstInTheListTakesIt) {
 }
 
 TEST_F(CapsuleTest, TheNextCapsuleWaitsASecondAtTheStartThenCollectsAndIsLostInOneFrame) {
-    playalone();
+    ASSERT_NO_FATAL_FAILURE(playalone());
     grab(1);
     slide(kStart, {322, 793});
     slide({322, 793}, {300, 793});  // still in Z4
@@ -627,10 +627,10 @@ TEST_F(CapsuleTest, TheNextCapsuleWaitsASecondAtTheStartThenCollectsAndIsLostInO
 }
 
 TEST_F(CapsuleTest, CapsulesTwoAndThreeCanBeGrabbedOnlyOnceTheyHaveFadedIn) {
-    playalone();
+    ASSERT_NO_FATAL_FAILURE(playalone());
     for (int k = 1; k <= 2; ++k) {
         SCOPED_TRACE(k + 1);
-        lose(k, 6);
+        ASSERT_NO_FATAL_FAILURE(lose(k, 6));
         const int clicks = h.audio().count(kClick);
         h.touchDown(kStart);
         h.step();
@@ -646,9 +646,9 @@ TEST_F(CapsuleTest, CapsulesTwoAndThreeCanBeGrabbedOnlyOnceTheyHaveFadedIn) {
 }
 
 TEST_F(CapsuleTest, LosingTheLastCapsuleWithCellsLeftEndsTheGameInTheNextFrame) {
-    playalone();
-    lose(1, 6);
-    lose(2, 6);
+    ASSERT_NO_FATAL_FAILURE(playalone());
+    ASSERT_NO_FATAL_FAILURE(lose(1, 6));
+    ASSERT_NO_FATAL_FAILURE(lose(2, 6));
     ASSERT_TRUE(until([&] { return capsule(3)->getOpacity() == 255; }, 1.1f));
     g->cells[0]->setPosition(kStart);
     germon(6, 3);
@@ -731,14 +731,14 @@ TEST_F(CapsuleTest,
 }
 
 TEST_F(CapsuleTest, TryAgainRestartsTheWholeMaze) {
-    playalone();
+    ASSERT_NO_FATAL_FAILURE(playalone());
     grab(1);
     slide(kStart, {420, 806}, [&] { return capsule(1)->getTag() == CapsuleGame::kLocked; });
     h.advance(2.6f);  // pipe 1 collects C1 to C3 on the way
     release();
     ASSERT_FALSE(g->pipes[0]);
     ASSERT_GT(g->score, 0);
-    loseall();
+    ASSERT_NO_FATAL_FAILURE(loseall());
     ASSERT_EQ(g->tryagain->getOpacity(), 255);
     const int clicks = h.audio().count(kClick);
     h.audio().clearEvents();
@@ -756,13 +756,13 @@ TEST_F(CapsuleTest, TryAgainRestartsTheWholeMaze) {
     EXPECT_EQ(g->score, 0);
     EXPECT_EQ(g->scorelabel->getString(), "Score: 00");
     EXPECT_FALSE(capsule(1)->isVisible());
-    EXPECT_EQ(g->countdown[0]->getOpacity(), 255 - 0);
+    EXPECT_EQ(g->countdown[0]->getOpacity(), 255);  // the countdown again
     EXPECT_FALSE(g->isBackKeyEnabled());
 }
 
 TEST_F(CapsuleTest, SkipFadesToTheStyleChoice) {
-    playalone();
-    loseall();
+    ASSERT_NO_FATAL_FAILURE(playalone());
+    ASSERT_NO_FATAL_FAILURE(loseall());
     h.tap(kSkip.at);
     EXPECT_EQ(h.audio().count(kClick), 1);
     EXPECT_EQ(g->skip->getOpacity(), 0);
