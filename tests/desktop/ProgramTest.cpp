@@ -1,6 +1,7 @@
 // The built plumbrix program, run the way a packager or a driving tool runs it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "tests/desktop/JsonParse.h"
@@ -130,6 +131,34 @@ TEST_F(ProgramTest, ShotWritesAPngAndDumpTheRunningScreen) {
         if (j["ev"].string == "scene") lastScene = j["name"].string;
     EXPECT_EQ((*tree)["screen"].string, lastScene);
     EXPECT_EQ((*tree)["nodes"].type, Json::Type::Array);
+}
+
+TEST_F(ProgramTest, MissingAssetsAndNoSoundDeviceStillPlay) {
+    // An empty asset folder: every file the game asks for is reported once, drawn as a
+    // stand-in, and the run goes on to its end.
+    std::string empty = dir.file("empty");
+    std::filesystem::create_directory(empty);
+    std::string png = dir.file("stand-ins.png");
+    std::string file = script("wait 1\nshot " + png + "\n");
+    RunResult r = plumbrix(headless({"--assets", empty, "--script", file, "--trace", "-"}));
+    EXPECT_EQ(r.code, 0) << r.err;
+    std::vector<std::string> missing;
+    for (const Json& j : jsonLines(r.out))
+        if (j["ev"].string == "missing") missing.push_back(j["file"].string);
+    EXPECT_FALSE(missing.empty()) << r.out;
+    for (const std::string& f : missing)
+        EXPECT_EQ(std::count(missing.begin(), missing.end(), f), 1) << f;
+    EXPECT_NE(r.err.find("plumbrix: "), std::string::npos) << r.err;
+    EXPECT_EQ(pngSize(test::readFile(png)), std::make_pair(640, 960));
+
+    // A sound driver that does not exist: one line, then silence.
+    test::ProcessOptions o;
+    o.env = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "SDL_AUDIODRIVER=nosuchdriver"};
+    RunResult silent = test::run({kProgram, "--headless", "--settings", dir.file("settings"),
+                                  "--seconds", "1", "--trace", "-"},
+                                 o);
+    EXPECT_EQ(silent.code, 0) << silent.err;
+    EXPECT_NE(silent.err.find("no audio device"), std::string::npos) << silent.err;
 }
 
 TEST_F(ProgramTest, StandardInputDrivesTheGameLineByLine) {

@@ -1,6 +1,7 @@
 #include "platform/desktop/Script.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <map>
 
