@@ -245,6 +245,8 @@ int Host::run() {
         eng::logError("the game did not start");
         return kExitFailure;
     }
+    // The game sets its design size at launch; headless, the view is that size exactly.
+    if (options_.headless) eng::Director::get().setViewSize(eng::Director::get().getWinSize());
     return options_.headless ? runHeadless() : runWindow();
 }
 
@@ -358,6 +360,7 @@ void Host::viewChanged() {
     if (!renderer_ || !window_) return;
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(renderer_->sdl(), &w, &h);
+    renderer_->setDesignSize(eng::Director::get().getWinSize());
     eng::Size view{float(w), float(h)};
     if (view == eng::Director::get().getViewSize() && viewKnown_) return;
     viewKnown_ = true;
@@ -374,11 +377,13 @@ std::optional<eng::Vec2> Host::findImage(const std::string& image, int index) {
 }
 
 std::string Host::shot(const std::string& file) {
+    eng::Director& d = eng::Director::get();
+    eng::Size design = d.getWinSize();
     std::string error;
     if (!renderer_)
-        renderer_ = SdlRenderer::offscreen(int(kDesign.width), int(kDesign.height), error);
+        renderer_ = SdlRenderer::offscreen(int(design.width), int(design.height), error);
     if (!renderer_) return error;
-    eng::Director& d = eng::Director::get();
+    renderer_->setDesignSize(design);
     eng::Renderer* previous = d.getRenderer();
     d.setRenderer(renderer_.get());
     renderer_->holdPresent(true);
