@@ -33,10 +33,11 @@ struct SdlRenderer::Upload {
 
 namespace {
 
-// The renderers alive, so the cache's one drop observer reaches each.
+// The renderers alive, so the cache's one drop observer reaches each. This and the slot pool
+// are never destroyed: textures held by statics may still be dropped while the process ends.
 std::vector<SdlRenderer*>& liveRenderers() {
-    static std::vector<SdlRenderer*> live;
-    return live;
+    static auto* live = new std::vector<SdlRenderer*>;
+    return *live;
 }
 
 void watchTextureCache() {
@@ -72,13 +73,13 @@ SDL_Color sdlColor(eng::Color4B c) {
 }
 
 std::deque<SdlRenderer::Upload>& slotPool() {
-    static std::deque<SdlRenderer::Upload> pool;
-    return pool;
+    static auto* pool = new std::deque<SdlRenderer::Upload>;
+    return *pool;
 }
 
 std::deque<SdlRenderer::Upload*>& freeSlots() {
-    static std::deque<SdlRenderer::Upload*> slots;
-    return slots;
+    static auto* slots = new std::deque<SdlRenderer::Upload*>;
+    return *slots;
 }
 
 SdlRenderer::Upload* takeSlot() {
