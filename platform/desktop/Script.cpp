@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <charconv>
@@ -295,7 +296,8 @@ ScriptRunner::ScriptRunner(std::unique_ptr<LineSource> source, ScriptTarget& tar
     : source_(std::move(source)), target_(target), frameSeconds_(frameSeconds) {}
 
 long ScriptRunner::framesFor(double seconds) const {
-    return std::lround(seconds / frameSeconds_);
+    // Kept in range of a long: a wait of 1e300 s is simply longer than any run.
+    return std::lround(std::min(seconds / frameSeconds_, 1e15));
 }
 
 ScriptRunner::Step ScriptRunner::fail(const std::string& message, int code) {

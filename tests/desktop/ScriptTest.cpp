@@ -179,6 +179,13 @@ TEST(ScriptRun, DragMovesEveryFrameAlongTheLine) {
     EXPECT_EQ(r.log, expected);  // and nothing after quit
 }
 
+TEST(ScriptRun, AnEndlessWaitIsJustLong) {
+    Recorder r;
+    ScriptRunner runner(scriptFromLines("t.txt", {"wait 1e300", "back"}), r, 1.0 / 60);
+    for (int i = 0; i < 1000; ++i) ASSERT_EQ(runner.beforeFrame(true), ScriptRunner::Step::Frame);
+    EXPECT_TRUE(r.log.empty());  // still waiting
+}
+
 TEST(ScriptRun, QuitStopsAndZeroLengthDragStillLifts) {
     Recorder r;
     Ran ran = runAll(r, {"drag 1 1 2 2 0", "quit"});
