@@ -93,6 +93,8 @@ private:
     void turnfingers(float sign);
     void makedirts();
     eng::Sprite* makeball(eng::Vec2 at, float scale);
+    /// Four hops to fresh flight positions, then the next round.
+    void flyround(eng::Node* ball);
     void testballs();
     bool hitball(std::size_t index, eng::Sprite* shot);
     bool ontouch(const eng::Node* button, const eng::Node* gun, eng::Vec2 point) const;

@@ -184,12 +184,21 @@ eng::Sprite* GermsLayer::makeball(eng::Vec2 at, float scale) {
     ball->setPosition(at);
     ball->setScale(scale);
     addChild(ball, 0);
-    std::vector<eng::FiniteTimeAction*> hops;
-    for (int i = 0; i < kBallHops; ++i)
-        hops.push_back(eng::MoveTo::create(kFlightHop, GetrandomGermPosition2()));
-    ball->runAction(eng::RepeatForever::create(eng::Sequence::create(hops)));
+    flyround(ball);
     balls.push_back(ball);
     return ball;
+}
+
+void GermsLayer::flyround(eng::Node* ball) {
+    // Fresh positions every round: a loop drawn once could keep a ball out of the line of
+    // fire for good, and the game could never be finished.
+    std::vector<eng::FiniteTimeAction*> round;
+    for (int i = 0; i < kBallHops; ++i)
+        round.push_back(eng::MoveTo::create(kFlightHop, GetrandomGermPosition2()));
+    round.push_back(eng::CallFuncN::create([this](eng::Node* node) {
+        if (node->isVisible()) flyround(node);  // a ball that is gone flies no more
+    }));
+    ball->runAction(eng::Sequence::create(round));
 }
 
 void GermsLayer::firelazer() {

@@ -196,7 +196,7 @@ inline constexpr Dirt kDirt{};
 inline constexpr const char* kBallImage = "germminigame/minigame/ballgun/1.png";
 inline constexpr const char* kShotImage = "germminigame/minigame/ballgun/2.png";
 inline constexpr float kFirstBallY = 0.501042f;
-inline constexpr int kBallHops = 4;              ///< four flight positions, drawn once, for ever
+inline constexpr int kBallHops = 4;              ///< flight positions per round, drawn anew
 inline constexpr eng::Vec2 kShotStart{20, 140};  ///< points from the ball gun
 inline constexpr float kShotFlight = 1.0f;       ///< and the reload
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 
@@ -114,6 +115,12 @@ public:
         h.advance(1.1f);
         ASSERT_TRUE(vacuumall());
         ASSERT_TRUE(g->ballgun->isVisible());
+    }
+
+    /// The ball phase at once: no speck has been made yet, so the vacuum leaves when asked.
+    void startballs() {
+        g->Vacumegoingoufscreen();
+        ASSERT_EQ(g->balls.size(), 1u);
     }
 
     /// Every ball stands still on the ball gun's line of fire.
@@ -424,6 +431,66 @@ TEST_F(GermsTest, BallsASplitMakesAreTestedInTheSameFrame) {
     for (eng::Sprite* shot : g->shots) EXPECT_FALSE(shot->isVisible());
 }
 
+/// Where a shot's centre can be: the finger keeps the gun on the screen, and a shot flies one
+/// window height up from the gun in its second.
+eng::Rect lineoffire(const GermsLayer& g) {
+    eng::Vec2 low = eng::Vec2(0, g.ballgun->getPositionY()) + germs::kShotStart;
+    return {low, {640, 960}};
+}
+
+TEST(GermsBallFlight, EveryBallComesIntoTheLineOfFireWithinFourRounds) {
+    // 99, 253, 264, 459 and 988 draw a first round that, flown over and over, never comes
+    // within reach of the gun: the game could not be finished.
+    constexpr std::array<uint64_t, 50> kSeeds{
+        99, 253, 264, 459, 988, 1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12,
+        13, 14,  15,  16,  17,  18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29,
+        30, 31,  32,  33,  34,  35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45};
+    constexpr int kFourRounds = 4 * germs::kBallHops * 60;
+    for (uint64_t seed : kSeeds) {
+        Harness h({.launch = false});
+        h.run(GermsLayer::createScene());
+        h.step();
+        auto* g = h.screen<GermsLayer>();
+        ASSERT_NE(g, nullptr);
+        eng::Random::seed(seed);  // the ball's first round is the seed's first draws
+        g->Vacumegoingoufscreen();
+        ASSERT_EQ(g->balls.size(), 1u);
+        const eng::Sprite& ball = *g->balls[0];
+        eng::Rect reach = lineoffire(*g);
+        int frames = 0;
+        while (!reach.containsPoint(ball.getPosition()) && frames < kFourRounds) {
+            h.step();
+            ++frames;
+        }
+        EXPECT_TRUE(reach.containsPoint(ball.getPosition()))
+            << "seed " << seed << ": still at (" << ball.getPositionX() << ", "
+            << ball.getPositionY() << ") after four rounds";
+    }
+}
+
+TEST_F(GermsTest, ABallThatIsGoneEndsItsRoundAndFliesNoMoreWhileTheOthersFlyOn) {
+    startballs();
+    eng::Sprite* ball = g->balls[0];
+    for (int hit = 0; hit < 3; ++hit) {
+        ASSERT_TRUE(until([&] { return g->fireready; }, 1.1f));
+        h.tap(ballbutton());
+        g->shots.back()->setPosition(ball->getPosition());
+        h.step();
+    }
+    ASSERT_FALSE(ball->isVisible());
+    ASSERT_EQ(g->balls.size(), 2u + 3u);
+    h.advance(4.1f);  // past the end of every ball's round
+    EXPECT_EQ(ball->getNumberOfRunningActions(), 0u);
+    eng::Vec2 rest = ball->getPosition();
+    for (eng::Sprite* other : g->balls) EXPECT_EQ(other->getNumberOfRunningActions(), 1u);
+    std::vector<eng::Vec2> before;
+    for (eng::Sprite* other : g->balls) before.push_back(other->getPosition());
+    h.step();
+    EXPECT_EQ(ball->getPosition(), rest);
+    for (std::size_t i = 0; i < g->balls.size(); ++i)
+        EXPECT_NE(g->balls[i]->getPosition(), before[i]);
+}
+
 // ---- played by aiming, as a player would ----
 
 /// Slides the gun under a germ flying low enough and shoots when it is over the claw.
@@ -454,9 +521,10 @@ bool aimclaw(GermsTest& t, Harness& h, GermsLayer& g, float seconds) {
         seconds);
 }
 
-/// Plays the laser balls as a patient player would: each ball flies a fixed loop of four
-/// hops (4 s), so watch a ball for one loop, then put the gun where the ball will cross the
-/// line of fire and shoot at the right moment.
+/// Plays the laser balls as a player would. A ball flies straight for a second at a time, to
+/// a place nobody knows beforehand: watch each ball's pace and when it turned, and once one
+/// will cross the line of fire before it turns again, slide the gun under that spot (the
+/// finger stays on the screen) and shoot in time.
 class BallHunter {
 public:
     BallHunter(Harness& h, GermsLayer& g) : h_(h), g_(g) {}
@@ -471,45 +539,74 @@ public:
     }
 
 private:
-    static constexpr long kLoop = 4 * 60;
-    static constexpr long kLead = 8;  ///< frames to slide the gun before the shot
+    static constexpr long kHop = 60;          ///< frames of one straight flight
+    static constexpr long kLead = 4;          ///< frames to slide the gun and press the button
+    static constexpr float kShotStep = 16;    ///< a window height a second
+    static constexpr float kShotHalf = 30;    ///< half the shot picture's height
+    static constexpr float kMargin = 8;       ///< of the boxes' overlap, against rounding
+    static constexpr float kFingerMin = 10;   ///< where the finger may put the gun
+    static constexpr float kFingerMax = 630;  ///< (inside the screen)
+
     struct Track {
-        long start = 0;
-        int seen = 0;
-        std::vector<eng::Vec2> path;  ///< position after frame start + i
+        long seen = -1;  ///< frame of the last sighting
+        eng::Vec2 at;
+        eng::Vec2 pace;  ///< points a frame, known when seen on two frames running
+        bool paced = false;
+        long turned = -1;  ///< a frame on which it began a hop
     };
 
     void watch() {
+        long now = h_.frames();
         for (eng::Sprite* ball : g_.balls) {
-            Track& track = tracks_[ball];
-            // The first sight may come before the ball's loop has started.
-            if (track.seen++ == 0) continue;
-            if (track.path.empty()) track.start = h_.frames();
-            if (long(track.path.size()) < kLoop) track.path.push_back(ball->getPosition());
+            Track& t = tracks_[ball];
+            if (t.seen == now) continue;
+            eng::Vec2 at = ball->getPosition();
+            bool followed = t.seen == now - 1;
+            if (followed) {
+                eng::Vec2 pace = at - t.at;
+                if (t.paced && (pace - t.pace).length() > 0.01f) t.turned = now;
+                t.pace = pace;
+            }
+            t.paced = followed;
+            t.at = at;
+            t.seen = now;
         }
     }
 
+    /// A ball's last frame of its present hop, or -1 while that is unknown.
+    long hopend(const Track& t, long now) const {
+        if (!t.paced || t.seen != now || t.turned < 0) return -1;
+        return t.turned + ((now - t.turned) / kHop + 1) * kHop - 1;
+    }
+
     bool shoot() {
-        eng::Vec2 muzzle = g_.ballgun->getPosition() + germs::kShotStart;
         long now = h_.frames();
-        for (long fire = now + kLead; fire < now + kLead + kLoop; ++fire) {
+        float muzzle = g_.ballgun->getPositionY() + germs::kShotStart.y;
+        for (long fire = now + kLead; fire < now + kLead + kHop; ++fire) {
             for (eng::Sprite* ball : g_.balls) {
-                const Track& track = tracks_[ball];
-                if (long(track.path.size()) < kLoop) continue;
-                float reach = ball->getBoundingBox().size.width / 2 + 30 - 10;
-                for (long k = 1; k < 55; ++k) {
-                    eng::Vec2 p = track.path[std::size_t((fire + k - track.start) % kLoop)];
-                    float shot = muzzle.y + 16.0f * float(k);
-                    if (std::abs(p.y - shot) > reach || p.x < 40 || p.x > 600) continue;
-                    eng::Vec2 grip = Harness::centreOf(*g_.ballgun) + eng::Vec2(0, 90);
-                    h_.drag(grip, grip + eng::Vec2(p.x - muzzle.x, 0), 1);
-                    h_.step(int(fire - 1 - h_.frames()));
-                    h_.tap(Harness::centreOf(*g_.ballgunbutton));
+                const Track& t = tracks_[ball];
+                long last = hopend(t, now);
+                float reach = ball->getBoundingBox().size.height / 2 + kShotHalf - kMargin;
+                // The shot is made on frame `fire`; the test of frame fire + k finds it k
+                // steps up and the ball where the frame before left it.
+                for (long k = 1; k <= kHop && fire + k - 1 <= last; ++k) {
+                    eng::Vec2 p = t.at + t.pace * float(fire + k - 1 - now);
+                    float gunx = p.x - germs::kShotStart.x;
+                    if (std::abs(p.y - (muzzle + kShotStep * float(k))) > reach) continue;
+                    if (gunx < kFingerMin || gunx > kFingerMax) continue;
+                    aim(gunx, fire);
                     return true;
                 }
             }
         }
         return false;
+    }
+
+    void aim(float gunx, long fire) {
+        eng::Vec2 grip = Harness::centreOf(*g_.ballgun) + eng::Vec2(0, 90);
+        h_.drag(grip, {gunx, grip.y}, 1);
+        h_.step(int(fire - 1 - h_.frames()));
+        h_.tap(Harness::centreOf(*g_.ballgunbutton));
     }
 
     Harness& h_;
