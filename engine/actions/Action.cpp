@@ -40,28 +40,20 @@ void Action::stop() {
 
 ActionInterval::ActionInterval(float duration) {
     duration_ = std::max(duration, 0.f);
+    plainInterval_ = true;
 }
 
 void ActionInterval::startWithTarget(Node* target) {
     Action::startWithTarget(target);
     elapsed_ = 0;
     overshoot_ = 0;
+    rate_ = duration_ > 0 ? 1.0 / duration_ : 0;
+    doneAt_ = double(duration_) - kTimeEpsilon;
     firstTick_ = true;
 }
 
-void ActionInterval::step(float dt) {
-    firstTick_ = false;
-    elapsed_ += dt;
-    if (elapsed_ >= duration_ - kTimeEpsilon) {
-        overshoot_ = std::max(0.0, elapsed_ - duration_);
-        update(1);
-    } else {
-        update(float(elapsed_ / duration_));
-    }
-}
-
 bool ActionInterval::isDone() const {
-    return !firstTick_ && elapsed_ >= duration_ - kTimeEpsilon;
+    return !firstTick_ && elapsed_ >= doneAt_;
 }
 
 void ActionInstant::startWithTarget(Node* target) {
@@ -82,7 +74,9 @@ void ActionInstant::step(float dt) {
 MoveTo* MoveTo::create(float duration, Vec2 target) {
     return autoreleased(new MoveTo(duration, target));
 }
-MoveTo::MoveTo(float d, Vec2 target) : ActionInterval(d), end_(target) {}
+MoveTo::MoveTo(float d, Vec2 target) : ActionInterval(d), end_(target) {
+    mayRunGameCode_ = false;
+}
 void MoveTo::startWithTarget(Node* t) {
     ActionInterval::startWithTarget(t);
     start_ = previous_ = t->getPosition();
@@ -97,7 +91,9 @@ MoveTo* MoveTo::clone() const {
 MoveBy* MoveBy::create(float duration, Vec2 delta) {
     return autoreleased(new MoveBy(duration, delta));
 }
-MoveBy::MoveBy(float d, Vec2 delta) : ActionInterval(d), delta_(delta) {}
+MoveBy::MoveBy(float d, Vec2 delta) : ActionInterval(d), delta_(delta) {
+    mayRunGameCode_ = false;
+}
 void MoveBy::startWithTarget(Node* t) {
     ActionInterval::startWithTarget(t);
     start_ = previous_ = t->getPosition();
@@ -119,7 +115,9 @@ ScaleTo* ScaleTo::create(float duration, float scale) {
 ScaleTo* ScaleTo::create(float duration, float scaleX, float scaleY) {
     return autoreleased(new ScaleTo(duration, scaleX, scaleY));
 }
-ScaleTo::ScaleTo(float d, float sx, float sy) : ActionInterval(d), endX_(sx), endY_(sy) {}
+ScaleTo::ScaleTo(float d, float sx, float sy) : ActionInterval(d), endX_(sx), endY_(sy) {
+    mayRunGameCode_ = false;
+}
 void ScaleTo::startWithTarget(Node* t) {
     ActionInterval::startWithTarget(t);
     startX_ = t->getScaleX();
@@ -135,7 +133,9 @@ ScaleTo* ScaleTo::clone() const {
 RotateTo* RotateTo::create(float duration, float degrees) {
     return autoreleased(new RotateTo(duration, degrees));
 }
-RotateTo::RotateTo(float d, float degrees) : ActionInterval(d), end_(degrees) {}
+RotateTo::RotateTo(float d, float degrees) : ActionInterval(d), end_(degrees) {
+    mayRunGameCode_ = false;
+}
 void RotateTo::startWithTarget(Node* t) {
     ActionInterval::startWithTarget(t);
     start_ = t->getRotation();
@@ -155,7 +155,9 @@ RotateTo* RotateTo::clone() const {
 RotateBy* RotateBy::create(float duration, float degrees) {
     return autoreleased(new RotateBy(duration, degrees));
 }
-RotateBy::RotateBy(float d, float degrees) : ActionInterval(d), delta_(degrees) {}
+RotateBy::RotateBy(float d, float degrees) : ActionInterval(d), delta_(degrees) {
+    mayRunGameCode_ = false;
+}
 void RotateBy::startWithTarget(Node* t) {
     ActionInterval::startWithTarget(t);
     start_ = t->getRotation();
@@ -172,14 +174,16 @@ RotateBy* RotateBy::clone() const {
 FadeTo* FadeTo::create(float duration, uint8_t opacity) {
     return autoreleased(new FadeTo(duration, opacity));
 }
-FadeTo::FadeTo(float d, uint8_t opacity) : ActionInterval(d), end_(opacity) {}
+FadeTo::FadeTo(float d, uint8_t opacity) : ActionInterval(d), end_(opacity) {
+    mayRunGameCode_ = false;
+}
 void FadeTo::startWithTarget(Node* t) {
     ActionInterval::startWithTarget(t);
     start_ = t->getOpacity();
 }
 void FadeTo::update(float t) {
     float value = lerp(float(start_), float(end_), t);  // eased curves may leave [0, 255]
-    target_->setOpacity(uint8_t(std::clamp(std::lround(value), 0l, 255l)));
+    target_->setOpacity(uint8_t(std::clamp(value, 0.f, 255.f) + 0.5f));
 }
 FadeTo* FadeTo::clone() const {
     return create(duration_, end_);
@@ -201,7 +205,9 @@ FadeOut* FadeOut::clone() const {
 Blink* Blink::create(float duration, int times) {
     return autoreleased(new Blink(duration, times));
 }
-Blink::Blink(float d, int times) : ActionInterval(d), times_(times) {}
+Blink::Blink(float d, int times) : ActionInterval(d), times_(times) {
+    mayRunGameCode_ = false;
+}
 void Blink::startWithTarget(Node* t) {
     ActionInterval::startWithTarget(t);
     originalVisible_ = t->isVisible();
@@ -288,7 +294,9 @@ Animate* Animate::create(Animation* animation) {
     return autoreleased(new Animate(animation));
 }
 Animate::Animate(Animation* animation)
-    : ActionInterval(animation ? animation->getDuration() : 0), animation_(animation) {}
+    : ActionInterval(animation ? animation->getDuration() : 0), animation_(animation) {
+    mayRunGameCode_ = false;
+}
 Animate::~Animate() = default;
 
 void Animate::startWithTarget(Node* t) {

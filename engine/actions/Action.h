@@ -41,6 +41,8 @@ public:
     virtual Action* clone() const = 0;
     /// True between stop() and the next startWithTarget().
     bool isStopped() const { return stopped_; }
+    /// Whether a step may call back into the game (see mayRunGameCode_).
+    bool mayRunGameCode() const { return mayRunGameCode_; }
 
     Node* getTarget() const { return target_; }
     int getTag() const { return tag_; }
@@ -51,10 +53,22 @@ protected:
     Node* target_ = nullptr;  ///< not owned: the action manager drops actions of dying nodes
     int tag_ = kNoTag;
     bool stopped_ = false;
+    /// True for interval actions that keep ActionInterval's step() and isDone(): the action
+    /// manager then steps them inline. A subclass overriding either clears it.
+    bool plainInterval_ = false;
+    /// False for actions whose steps only set properties of their node (moves, scales,
+    /// fades...): the manager then need not hold the node for the step. Anything that may
+    /// call back into the game (call-backs, and what contains them) keeps it true.
+    bool mayRunGameCode_ = true;
 
 private:
     friend class ActionManager;
-    bool managed_ = false;  ///< registered with the action manager right now
+    // The action manager's bookkeeping, kept here so a step touches one object.
+    bool managed_ = false;          ///< registered with the action manager right now
+    bool started_ = false;          ///< startWithTarget has run since it was registered
+    bool paused_ = false;           ///< its node is not running
+    unsigned slot_ = 0;             ///< its place in the manager's stepping list
+    void* managerState_ = nullptr;  ///< the manager's record of its target
 };
 
 /// An action with a duration (instant actions have 0).
@@ -76,7 +90,7 @@ protected:
 class ActionInterval : public FiniteTimeAction {
 public:
     void startWithTarget(Node* target) override;
-    void step(float dt) override;
+    void step(float dt) override { advance(dt); }
     bool isDone() const override;
     /// Sets the target's state for progress t in [0, 1].
     virtual void update(float t) = 0;
@@ -88,8 +102,25 @@ public:
 
 protected:
     explicit ActionInterval(float duration);
+    /// step() without the virtual call; true when this step finished it.
+    bool advance(float dt) {
+        firstTick_ = false;
+        elapsed_ += dt;
+        if (elapsed_ >= doneAt_) {
+            overshoot_ = elapsed_ > duration_ ? elapsed_ - duration_ : 0;
+            update(1);
+            return true;
+        }
+        update(float(elapsed_ * rate_));
+        return false;
+    }
     double elapsed_ = 0;     ///< double: many 1/60 frames add up without drift
+    double rate_ = 0;        ///< 1 / duration, taken at start (a multiply per step, not a divide)
+    double doneAt_ = 0;      ///< duration less the epsilon, taken at start
     bool firstTick_ = true;  ///< not stepped since it started
+
+private:
+    friend class ActionManager;
 };
 
 /// Completes in the frame it starts.
@@ -219,7 +250,7 @@ public:
     DelayTime* clone() const override;
 
 protected:
-    explicit DelayTime(float d) : ActionInterval(d) {}
+    explicit DelayTime(float d) : ActionInterval(d) { mayRunGameCode_ = false; }
 };
 
 // ---- composition ----
@@ -324,7 +355,7 @@ public:
     FlipX* clone() const override;
 
 protected:
-    explicit FlipX(bool flip) : flip_(flip) {}
+    explicit FlipX(bool flip) : flip_(flip) { mayRunGameCode_ = false; }
     void fire() override;
     bool flip_;
 };
@@ -335,6 +366,7 @@ public:
     Show* clone() const override;
 
 protected:
+    Show() { mayRunGameCode_ = false; }
     void fire() override;
 };
 
@@ -344,6 +376,7 @@ public:
     Hide* clone() const override;
 
 protected:
+    Hide() { mayRunGameCode_ = false; }
     void fire() override;
 };
 

@@ -19,6 +19,13 @@ float totalDuration(const std::vector<FiniteTimeAction*>& actions) {
     return float(sum);
 }
 
+template <class Actions>
+bool anyRunsGameCode(const Actions& actions) {
+    for (const auto& a : actions)
+        if (a->mayRunGameCode()) return true;
+    return false;
+}
+
 float longestDuration(const std::vector<FiniteTimeAction*>& actions) {
     float longest = 0;
     for (const FiniteTimeAction* a : actions) longest = std::max(longest, a->getDuration());
@@ -53,7 +60,10 @@ Sequence* Sequence::create(const std::vector<FiniteTimeAction*>& actions) {
     return s;
 }
 Sequence::Sequence(const std::vector<FiniteTimeAction*>& actions)
-    : ActionInterval(totalDuration(actions)), actions_(actions.begin(), actions.end()) {}
+    : ActionInterval(totalDuration(actions)), actions_(actions.begin(), actions.end()) {
+    plainInterval_ = false;  // steps its parts itself
+    mayRunGameCode_ = anyRunsGameCode(actions_);
+}
 Sequence::~Sequence() = default;
 
 void Sequence::startWithTarget(Node* t) {
@@ -106,7 +116,10 @@ Spawn* Spawn::create(std::initializer_list<FiniteTimeAction*> actions) {
     return s;
 }
 Spawn::Spawn(const std::vector<FiniteTimeAction*>& actions)
-    : ActionInterval(longestDuration(actions)), actions_(actions.begin(), actions.end()) {}
+    : ActionInterval(longestDuration(actions)), actions_(actions.begin(), actions.end()) {
+    plainInterval_ = false;
+    mayRunGameCode_ = anyRunsGameCode(actions_);
+}
 Spawn::~Spawn() = default;
 
 void Spawn::startWithTarget(Node* t) {
@@ -162,7 +175,10 @@ Repeat* Repeat::create(FiniteTimeAction* action, unsigned times) {
 Repeat::Repeat(FiniteTimeAction* action, unsigned times)
     : ActionInterval(action ? float(double(action->getDuration()) * times) : 0),
       inner_(action),
-      times_(times) {}
+      times_(times) {
+    plainInterval_ = false;
+    mayRunGameCode_ = !action || action->mayRunGameCode();
+}
 Repeat::~Repeat() = default;
 
 void Repeat::startWithTarget(Node* t) {
@@ -215,7 +231,9 @@ RepeatForever* RepeatForever::create(ActionInterval* action) {
     r->autorelease();
     return r;
 }
-RepeatForever::RepeatForever(ActionInterval* action) : inner_(action) {}
+RepeatForever::RepeatForever(ActionInterval* action) : inner_(action) {
+    mayRunGameCode_ = !action || action->mayRunGameCode();
+}
 RepeatForever::~RepeatForever() = default;
 
 void RepeatForever::startWithTarget(Node* t) {

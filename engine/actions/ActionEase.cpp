@@ -5,7 +5,9 @@
 namespace eng {
 
 ActionEase::ActionEase(ActionInterval* inner)
-    : ActionInterval(inner ? inner->getDuration() : 0), inner_(inner) {}
+    : ActionInterval(inner ? inner->getDuration() : 0), inner_(inner) {
+    mayRunGameCode_ = !inner || inner->mayRunGameCode();
+}
 ActionEase::~ActionEase() = default;
 
 void ActionEase::startWithTarget(Node* t) {

@@ -1,86 +1,86 @@
 #include "engine/actions/ActionManager.h"
 
+#include <algorithm>
+#include <memory>
+
 #include "engine/actions/Action.h"
 #include "engine/base/Log.h"
 #include "engine/scene/Node.h"
 
 namespace eng {
-namespace {
 
-struct Slot {
-    RefPtr<Action> action;
-    bool started = false;  ///< startWithTarget runs at the first step, when the node runs
-    bool dead = false;
-};
-
-}  // namespace
-
-struct ActionManager::Entry {
+/// What the manager knows of one node with actions.
+struct ActionManager::TargetState {
     Node* target = nullptr;
     bool paused = false;
-    bool dead = false;  ///< the target is being destroyed
-    std::size_t live = 0;
-    std::vector<Slot> slots;
+    std::vector<Action*> actions;  ///< registered, in the order they were run
 };
 
+// Removing an action empties its slot at once; its reference is dropped when the lists are
+// consistent again (after the walk), and empty slots are squeezed out once they add up.
 struct ActionManager::Impl {
-    std::vector<Entry> entries;  // stepping order: targets in the order they got actions
-    std::unordered_map<const Node*, std::size_t> index;
-    std::vector<RefPtr<Action>> graveyard;  // released only after the lists are consistent
+    std::vector<Action*> slots;  ///< stepping order; each non-null slot holds one reference
+    std::size_t emptySlots = 0;
+    std::size_t live = 0;
+    std::unordered_map<const Node*, std::unique_ptr<TargetState>> targets;
+    std::vector<std::unique_ptr<TargetState>> retired;  // freed in settle()
+    std::vector<Action*> releasing;                     // released in settle()
     bool walking = false;
-    bool garbage = false;
 
-    Entry* find(const Node* target) {
-        auto it = index.find(target);
-        return it == index.end() ? nullptr : &entries[it->second];
+    TargetState* find(const Node* target) const {
+        auto it = targets.find(target);
+        return it == targets.end() ? nullptr : it->second.get();
     }
 
-    void kill(Entry& e, Slot& s, bool stop) {
-        if (s.dead) return;
-        s.dead = true;
-        --e.live;
-        garbage = true;
-        Action* action = s.action.get();
+    // Does not free anything: callers walking a target's list stay valid until settle().
+    void kill(Action* action, bool stop) {
+        if (!action->managed_) return;
         action->managed_ = false;
-        if (stop && s.started && !action->isStopped()) action->stop();
+        slots[action->slot_] = nullptr;
+        ++emptySlots;
+        --live;
+        auto* state = static_cast<TargetState*>(action->managerState_);
+        state->actions.erase(std::find(state->actions.begin(), state->actions.end(), action));
+        if (state->actions.empty()) retire(state->target);
+        releasing.push_back(action);
+        if (stop && action->started_ && !action->isStopped()) action->stop();
     }
 
-    // Never changes a list while the frame walks it (removals are marked and dropped here).
-    void compactUnlessWalking() {
-        if (walking || !garbage) return;
-        garbage = false;
+    void retire(const Node* target) {
+        auto it = targets.find(target);
+        if (it == targets.end()) return;
+        retired.push_back(std::move(it->second));
+        targets.erase(it);
+    }
+
+    void squeeze() {
         std::size_t kept = 0;
-        for (std::size_t i = 0; i < entries.size(); ++i) {
-            Entry& e = entries[i];
-            std::size_t keptSlots = 0;
-            for (Slot& s : e.slots) {
-                if (s.dead)
-                    graveyard.push_back(std::move(s.action));
-                else
-                    e.slots[keptSlots++] = std::move(s);
-            }
-            e.slots.erase(e.slots.begin() + std::ptrdiff_t(keptSlots), e.slots.end());
-            if (e.dead) continue;  // its index entry went with dropTarget
-            if (e.slots.empty()) {
-                index.erase(e.target);
-                continue;
-            }
-            if (kept != i) entries[kept] = std::move(e);
-            index[entries[kept].target] = kept;
-            ++kept;
+        for (Action* a : slots) {
+            if (!a) continue;
+            a->slot_ = unsigned(kept);
+            slots[kept++] = a;
         }
-        entries.erase(entries.begin() + std::ptrdiff_t(kept), entries.end());
-        // Dropping an action may drop what its call-back captured (nodes that then die and
-        // come back here): do it with the lists already consistent.
-        std::vector<RefPtr<Action>> dying;
-        dying.swap(graveyard);
-        dying.clear();
-        if (graveyard.empty()) graveyard.swap(dying);
+        slots.resize(kept);
+        emptySlots = 0;
+    }
+
+    void settle() {
+        if (walking) return;
+        if (emptySlots > 64 && emptySlots * 4 > slots.size()) squeeze();
+        // Releasing may drop what a call-back captured (nodes that die and come back here).
+        while (!releasing.empty()) {
+            std::vector<Action*> batch;
+            batch.swap(releasing);
+            for (Action* a : batch) a->release();
+        }
+        retired.clear();
     }
 };
 
 ActionManager::ActionManager() : impl_(new Impl) {}
+
 ActionManager::~ActionManager() {
+    removeAll();
     delete impl_;
 }
 
@@ -90,122 +90,126 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
         logError("an action can run on one node at a time: build another or clone() it");
         return;
     }
-    Entry* e = impl_->find(target);
-    if (!e) {
-        impl_->index[target] = impl_->entries.size();
-        e = &impl_->entries.emplace_back();
-        e->target = target;
+    auto& state = impl_->targets[target];
+    if (!state) {
+        state = std::make_unique<TargetState>();
+        state->target = target;
     }
-    e->paused = paused;
+    state->paused = paused;
+    for (Action* a : state->actions) a->paused_ = paused;
+    state->actions.push_back(action);
+    action->retain();
     action->managed_ = true;
+    action->started_ = false;
+    action->paused_ = paused;
+    action->managerState_ = state.get();
     action->target_ = target;
-    e->slots.push_back({RefPtr<Action>(action)});
-    ++e->live;
+    action->slot_ = unsigned(impl_->slots.size());
+    impl_->slots.push_back(action);
+    ++impl_->live;
 }
 
 void ActionManager::removeAction(Action* action) {
     if (!action || !action->managed_) return;
-    Entry* e = impl_->find(action->getTarget());
-    if (!e) return;
-    for (Slot& s : e->slots) {
-        if (s.action.get() == action && !s.dead) {
-            impl_->kill(*e, s, true);
-            break;
-        }
-    }
-    impl_->compactUnlessWalking();
+    impl_->kill(action, true);
+    impl_->settle();
 }
 
 void ActionManager::removeAllActionsFromTarget(Node* target) {
-    Entry* e = impl_->find(target);
-    if (!e) return;
-    for (std::size_t i = 0; i < e->slots.size(); ++i) impl_->kill(*e, e->slots[i], true);
-    impl_->compactUnlessWalking();
+    TargetState* state = impl_->find(target);
+    if (!state) return;
+    // kill() takes each from the list; the state itself stays valid until settle().
+    while (!state->actions.empty()) impl_->kill(state->actions.back(), true);
+    impl_->settle();
 }
 
 void ActionManager::dropTarget(Node* target) {
-    Entry* e = impl_->find(target);
-    if (!e) return;
-    for (Slot& s : e->slots) impl_->kill(*e, s, false);
-    e->dead = true;
-    impl_->garbage = true;
-    // A new node may be born at this address before the walk ends: forget it now.
-    impl_->index.erase(target);
-    impl_->compactUnlessWalking();
+    TargetState* state = impl_->find(target);
+    if (!state) return;
+    while (!state->actions.empty()) impl_->kill(state->actions.back(), false);
+    impl_->settle();
 }
 
 void ActionManager::removeActionByTag(int tag, Node* target) {
-    Entry* e = impl_->find(target);
-    if (!e) return;
-    for (Slot& s : e->slots) {
-        if (!s.dead && s.action->getTag() == tag) {
-            impl_->kill(*e, s, true);
-            break;
-        }
-    }
-    impl_->compactUnlessWalking();
+    if (Action* a = getActionByTag(tag, target)) removeAction(a);
 }
 
 Action* ActionManager::getActionByTag(int tag, const Node* target) const {
-    Entry* e = impl_->find(target);
-    if (!e) return nullptr;
-    for (const Slot& s : e->slots)
-        if (!s.dead && s.action->getTag() == tag) return s.action.get();
+    if (TargetState* state = impl_->find(target))
+        for (Action* a : state->actions)
+            if (a->getTag() == tag) return a;
     return nullptr;
 }
 
 std::size_t ActionManager::numberOfRunningActionsInTarget(const Node* target) const {
-    const Entry* e = impl_->find(target);
-    return e ? e->live : 0;
+    const TargetState* state = impl_->find(target);
+    return state ? state->actions.size() : 0;
 }
 
+// The flag is kept on each action too, so a step needs nothing but the action and its node.
 void ActionManager::pauseTarget(Node* target) {
-    if (Entry* e = impl_->find(target)) e->paused = true;
+    if (TargetState* state = impl_->find(target)) {
+        state->paused = true;
+        for (Action* a : state->actions) a->paused_ = true;
+    }
 }
 
 void ActionManager::resumeTarget(Node* target) {
-    if (Entry* e = impl_->find(target)) e->paused = false;
+    if (TargetState* state = impl_->find(target)) {
+        state->paused = false;
+        for (Action* a : state->actions) a->paused_ = false;
+    }
 }
 
 void ActionManager::update(float dt) {
     Impl& m = *impl_;
     m.walking = true;
-    // Targets and actions added during the walk wait for the next frame.
-    const std::size_t targets = m.entries.size();
-    for (std::size_t i = 0; i < targets; ++i) {
-        if (m.entries[i].dead || m.entries[i].paused || m.entries[i].live == 0) continue;
-        // Keeps the node alive while its own call-back removes it from the scene.
-        RefPtr<Node> hold(m.entries[i].target);
-        const std::size_t count = m.entries[i].slots.size();
-        for (std::size_t j = 0; j < count; ++j) {
-            Entry& e = m.entries[i];  // again each time: a call-back may add targets
-            if (e.dead || e.paused) break;
-            Slot& s = e.slots[j];
-            if (s.dead) continue;
-            Action* action = s.action.get();  // held by the slot until the walk is over
-            if (!s.started) {
-                s.started = true;
-                action->startWithTarget(e.target);
-            }
-            action->step(dt);
-            Entry& after = m.entries[i];
-            if (!after.slots[j].dead && action->isDone()) m.kill(after, after.slots[j], true);
+    // Actions added during the walk wait for the next frame.
+    const std::size_t count = m.slots.size();
+    Action** slots = m.slots.data();  // again after each step: a call-back may add actions
+    for (std::size_t i = 0; i < count; ++i) {
+        // Actions and nodes are scattered on the heap: ask for the next ones' memory early.
+        if (i + 12 < count) {
+            __builtin_prefetch(slots[i + 12]);
+            __builtin_prefetch(reinterpret_cast<const char*>(slots[i + 12]) + 64);
         }
+        if (i + 6 < count && slots[i + 6]) __builtin_prefetch(slots[i + 6]->target_);
+        Action* action = slots[i];  // its slot's reference keeps it until the walk is over
+        if (!action || action->paused_) continue;
+        if (!action->started_) [[unlikely]] {
+            action->started_ = true;
+            action->startWithTarget(action->target_);
+        }
+        if (action->plainInterval_ && !action->mayRunGameCode_) {
+            // Only sets properties of its node: nothing can change under the walk.
+            if (static_cast<ActionInterval*>(action)->advance(dt)) m.kill(action, true);
+            continue;
+        }
+        // A call-back may remove its own node from the scene: keep the node for the step.
+        RefPtr<Node> hold(action->target_);
+        bool done = false;
+        const bool plain = action->plainInterval_;
+        if (plain)
+            done = static_cast<ActionInterval*>(action)->advance(dt);
+        else
+            action->step(dt);
+        slots = m.slots.data();
+        // Still this registration (not stopped, nor stopped and run again, by a call-back)?
+        if (slots[i] == action && (plain ? done : action->isDone())) m.kill(action, true);
     }
     m.walking = false;
-    m.compactUnlessWalking();
+    m.settle();
 }
 
 void ActionManager::removeAll() {
-    for (Entry& e : impl_->entries)
-        for (Slot& s : e.slots) impl_->kill(e, s, true);
-    impl_->compactUnlessWalking();
+    for (Action* a : impl_->slots)
+        if (a) impl_->kill(a, true);
+    impl_->settle();
+    impl_->squeeze();
 }
 
 std::size_t ActionManager::totalActions() const {
-    std::size_t total = 0;
-    for (const Entry& e : impl_->entries) total += e.live;
-    return total;
+    return impl_->live;
 }
 
 }  // namespace eng

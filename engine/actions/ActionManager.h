@@ -38,7 +38,7 @@ public:
     std::size_t totalActions() const;
 
 private:
-    struct Entry;
+    struct TargetState;
     struct Impl;
     Impl* impl_;
 };

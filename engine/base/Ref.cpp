@@ -1,6 +1,5 @@
 #include "engine/base/Ref.h"
 
-#include <cassert>
 #include <vector>
 
 namespace eng {
@@ -24,16 +23,6 @@ Ref::Ref() {
 
 Ref::~Ref() {
     --live();
-}
-
-void Ref::retain() {
-    assert(refs_ > 0);
-    ++refs_;
-}
-
-void Ref::release() {
-    assert(refs_ > 0);
-    if (--refs_ == 0) delete this;
 }
 
 Ref* Ref::autorelease() {

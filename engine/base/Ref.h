@@ -16,9 +16,11 @@ public:
     Ref(const Ref&) = delete;
     Ref& operator=(const Ref&) = delete;
 
-    void retain();
+    void retain() { ++refs_; }
     /// Drops one reference; deletes the object when none is left.
-    void release();
+    void release() {
+        if (--refs_ == 0) delete this;
+    }
     /// Hands the caller's reference to the release pool (dropped at the end of the frame).
     Ref* autorelease();
     int refCount() const { return refs_; }

@@ -151,11 +151,6 @@ const std::vector<Node*>& Node::getChildrenInDrawOrder() const {
 
 // ---- transform ----
 
-void Node::setPosition(Vec2 p) {
-    position_ = p;
-    markTransformDirty();
-}
-
 void Node::setAnchorPoint(Vec2 a) {
     anchor_ = a;
     markTransformDirty();
@@ -166,26 +161,11 @@ void Node::setContentSize(Size s) {
     markTransformDirty();
 }
 
-void Node::setScale(float s) {
-    setScale(s, s);
-}
-
-void Node::setScale(float sx, float sy) {
-    scaleX_ = sx;
-    scaleY_ = sy;
-    markTransformDirty();
-}
-
 void Node::setScaleX(float sx) {
     setScale(sx, scaleY_);
 }
 void Node::setScaleY(float sy) {
     setScale(scaleX_, sy);
-}
-
-void Node::setRotation(float degrees) {
-    rotation_ = degrees;
-    markTransformDirty();
 }
 
 bool Node::isVisibleInTree() const {

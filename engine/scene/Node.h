@@ -56,7 +56,10 @@ public:
     void setZOrder(int z);
 
     // ---- transform (all in the parent's space) ----
-    void setPosition(Vec2 p);
+    void setPosition(Vec2 p) {
+        position_ = p;
+        transformDirty_ = true;
+    }
     void setPosition(float x, float y) { setPosition(Vec2(x, y)); }
     Vec2 getPosition() const { return position_; }
     float getPositionX() const { return position_.x; }
@@ -67,8 +70,12 @@ public:
     /// Unscaled size in points.
     virtual void setContentSize(Size s);
     Size getContentSize() const { return contentSize_; }
-    void setScale(float s);
-    void setScale(float sx, float sy);
+    void setScale(float s) { setScale(s, s); }
+    void setScale(float sx, float sy) {
+        scaleX_ = sx;
+        scaleY_ = sy;
+        transformDirty_ = true;
+    }
     void setScaleX(float sx);
     void setScaleY(float sy);
     /// The x scale (callers that scale uniformly read this).
@@ -76,7 +83,10 @@ public:
     float getScaleX() const { return scaleX_; }
     float getScaleY() const { return scaleY_; }
     /// Degrees, positive clockwise.
-    void setRotation(float degrees);
+    void setRotation(float degrees) {
+        rotation_ = degrees;
+        transformDirty_ = true;
+    }
     float getRotation() const { return rotation_; }
 
     void setVisible(bool v) { visible_ = v; }
@@ -153,6 +163,19 @@ private:
     void detachChild(Node* child, bool cleanup);
     void insertChild(Node* child, int z);
 
+    // What actions change every frame first, next to the reference count, so a step touches
+    // one cache line of the node.
+    Vec2 position_;
+    float scaleX_ = 1, scaleY_ = 1;
+    float rotation_ = 0;
+    uint8_t opacity_ = 255;
+    bool visible_ = true;
+    bool running_ = false;
+    mutable bool transformDirty_ = true;
+    Vec2 anchor_;
+    Size contentSize_;
+    mutable AffineTransform toParent_;
+
     Node* parent_ = nullptr;
     std::vector<Node*> children_;           ///< insertion order, one reference each
     mutable std::vector<Node*> drawOrder_;  ///< the same nodes, sorted when needed
@@ -161,18 +184,6 @@ private:
     unsigned nextArrival_ = 0;
     int z_ = 0;
     int tag_ = kNoTag;
-
-    Vec2 position_;
-    Vec2 anchor_;
-    Size contentSize_;
-    float scaleX_ = 1, scaleY_ = 1;
-    float rotation_ = 0;
-    bool visible_ = true;
-    uint8_t opacity_ = 255;
-    bool running_ = false;
-
-    mutable AffineTransform toParent_;
-    mutable bool transformDirty_ = true;
 };
 
 /// The node's dynamic class name without namespaces ("Sprite", "CureScene"); used by traces,
