@@ -90,6 +90,47 @@ TEST_F(ActionManagerTest, OneActionRunsOnOneNodeAtATime) {
     EXPECT_NE(logLines.back().find("clone"), std::string::npos);
 }
 
+TEST_F(ActionManagerTest, ManyRemovalsLeaveTheOthersRunningAndFindable) {
+    std::vector<RefPtr<Node>> nodes;
+    for (int i = 0; i < 300; ++i) {
+        nodes.emplace_back(Node::create());
+        manager().addAction(MoveBy::create(1, Vec2(60, 0)), nodes.back().get(), false);
+    }
+    EXPECT_EQ(manager().totalActions(), 300u);
+    for (int i = 0; i < 300; ++i)
+        if (i % 3 != 0) nodes[std::size_t(i)]->stopAllActions();  // enough to squeeze the list
+    manager().update(0.5f);
+    // Removing after the squeeze must hit the right action, not a neighbour.
+    nodes[3]->stopAllActions();
+    manager().update(0.5f);
+    for (int i = 0; i < 300; ++i) {
+        SCOPED_TRACE(i);
+        const float x = nodes[std::size_t(i)]->getPositionX();
+        if (i == 3)
+            EXPECT_FLOAT_EQ(x, 30);
+        else if (i % 3 == 0)
+            EXPECT_EQ(x, 60);
+        else
+            EXPECT_EQ(x, 0);
+    }
+    EXPECT_EQ(manager().totalActions(), 0u);
+}
+
+TEST_F(ActionManagerTest, AnActionStoppedAndRunAgainByACallBackRunsOnceAFrame) {
+    RefPtr<Node> n = Node::create();
+    RefPtr<Action> again = MoveBy::create(1, Vec2(60, 0));
+    manager().addAction(again.get(), n.get(), false);
+    manager().addAction(CallFuncN::create([&](Node* target) {
+                            target->stopAction(again.get());
+                            manager().addAction(again.get(), target, false);
+                        }),
+                        n.get(), false);
+    manager().update(kFrame);  // moves once, then is stopped and registered anew
+    manager().update(kFrame);  // the new registration starts from where the node is
+    EXPECT_FLOAT_EQ(n->getPositionX(), 2);
+    EXPECT_EQ(manager().numberOfRunningActionsInTarget(n.get()), 1u);
+}
+
 TEST_F(ActionManagerTest, ADyingNodeLeavesNothingBehind) {
     {
         RefPtr<Node> n = Node::create();
