@@ -139,9 +139,12 @@ TEST_F(EventRouterTest, BackgroundAndForegroundReachTheAppOnceEach) {
     send({plain(SDL_APP_DIDENTERFOREGROUND), plain(SDL_APP_WILLENTERBACKGROUND),
           plain(SDL_APP_DIDENTERBACKGROUND), plain(SDL_APP_WILLENTERBACKGROUND)});
     EXPECT_TRUE(router.inBackground());
+    EXPECT_FALSE(router.takeReturned());
     send({plain(SDL_APP_WILLENTERFOREGROUND), plain(SDL_APP_DIDENTERFOREGROUND),
           plain(SDL_APP_DIDENTERFOREGROUND)});
     EXPECT_FALSE(router.inBackground());
+    EXPECT_TRUE(router.takeReturned());
+    EXPECT_FALSE(router.takeReturned());
     EXPECT_EQ(app.calls, (std::vector<std::string>{"background", "foreground"}));
 }
 

@@ -107,6 +107,9 @@ void loop(EventRouter& router, Display& display) {
             return;
         }
         display.updateViewSize();
+        // SDL holds this thread while the app is paused (and pauses the audio itself); the
+        // app hears of both trips on return, and the time away is not played.
+        if (router.takeReturned()) last = SDL_GetPerformanceCounter();
         const uint64_t now = SDL_GetPerformanceCounter();
         const double dt = std::clamp(double(now - last) / frequency, 0.0, kMaxFrameSeconds);
         last = now;

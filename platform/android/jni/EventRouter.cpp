@@ -42,6 +42,10 @@ bool EventRouter::takeRendererLost() {
     return std::exchange(rendererLost_, false);
 }
 
+bool EventRouter::takeReturned() {
+    return std::exchange(returned_, false);
+}
+
 void EventRouter::key(const SDL_Event& e) {
     if (e.key.repeat || e.key.keysym.sym != SDLK_AC_BACK) return;
     eng::log("back key");
@@ -60,6 +64,7 @@ void EventRouter::toBackground() {
 void EventRouter::toForeground() {
     if (!background_) return;
     background_ = false;
+    returned_ = true;
     eng::log("will enter foreground");
     app_.applicationWillEnterForeground();
 }

@@ -20,6 +20,8 @@ public:
     bool handle(const SDL_Event& e);
     /// True once after the GL context was lost (every upload must be made again).
     bool takeRendererLost();
+    /// True once after the app came back: the time it was away is no game time.
+    bool takeReturned();
     bool inBackground() const { return background_; }
 
 private:
@@ -38,6 +40,7 @@ private:
     eng::Application& app_;
     bool background_ = false;
     bool rendererLost_ = false;
+    bool returned_ = false;
     std::map<SDL_FingerID, Finger> fingers_;
 };
 
