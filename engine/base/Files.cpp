@@ -1,8 +1,8 @@
 #include "engine/base/Files.h"
 
+#include <SDL.h>
 #include <sys/stat.h>
 
-#include <cstdio>
 #include <memory>
 #include <set>
 
@@ -60,22 +60,32 @@ std::string assetPath(std::string_view relative) {
     return path;
 }
 
+// Files go through SDL's RWops: on a desktop they are plain files, on Android they are read
+// from the APK's assets, where fopen and stat see nothing.
 bool assetExists(std::string_view relative) {
     std::string path = assetPath(relative);
+    if (path.empty()) return false;
+#ifndef __ANDROID__
     struct stat info {};
-    return !path.empty() && ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+#endif
+    SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
+    if (!rw) return false;
+    SDL_RWclose(rw);
+    return true;
 }
 
 std::optional<std::string> readAsset(std::string_view relative) {
-    std::string path = assetPath(relative);
-    if (path.empty()) return std::nullopt;
-    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
-    if (!file) return std::nullopt;
+    if (!assetExists(relative)) return std::nullopt;
+    std::unique_ptr<SDL_RWops, int (*)(SDL_RWops*)> rw(
+        SDL_RWFromFile(assetPath(relative).c_str(), "rb"), &SDL_RWclose);
+    if (!rw) return std::nullopt;
     std::string bytes;
     char buffer[8192];
     size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) bytes.append(buffer, n);
-    if (std::ferror(file.get())) return std::nullopt;  // e.g. a folder of that name
+    while ((n = SDL_RWread(rw.get(), buffer, 1, sizeof buffer)) > 0) bytes.append(buffer, n);
+    const Sint64 size = SDL_RWsize(rw.get());
+    if (size >= 0 && bytes.size() != static_cast<size_t>(size)) return std::nullopt;  // read error
     return bytes;
 }
 
