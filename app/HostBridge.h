@@ -17,6 +17,9 @@ inline constexpr std::string_view kGameActivityClass = "com/quorvy/plumbrix/Plum
 inline constexpr std::string_view kEngineActivityClass =
     "com/quorvy/plumbrix/engine/PlumbrixEngineActivity";
 
+/// The one call shape: a static method taking one string and returning nothing.
+inline constexpr std::string_view kHostMethodSignature = "(Ljava/lang/String;)V";
+
 /// Every static method the host activities really have, with the class that has it.
 struct HostMethod {
     std::string_view classPath;
@@ -32,7 +35,7 @@ bool isHostMethod(std::string_view classPath, std::string_view method);
 class HostBridge {
 public:
     virtual ~HostBridge();
-    /// Calls the static method `method` (signature "(Ljava/lang/String;)V") of `classPath`
+    /// Calls the static method `method` (signature kHostMethodSignature) of `classPath`
     /// with `arg`. Returns at once; a class or method that cannot be found does nothing.
     virtual void callStaticVoid(const std::string& classPath, const std::string& method,
                                 const std::string& arg) = 0;

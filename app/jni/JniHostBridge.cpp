@@ -8,7 +8,7 @@ namespace plumbrix {
 
 namespace {
 
-constexpr const char* kSignature = "(Ljava/lang/String;)V";
+constexpr const char* kSignature = kHostMethodSignature.data();  // a literal: NUL-terminated
 
 // Clears a pending Java exception; true when there was one.
 bool cleared(JNIEnv* env) {

@@ -23,8 +23,8 @@ using desktop::test::splitLines;
 const std::string kAndroidDir = PLUMBRIX_ANDROID_DIR;
 const std::string kManifest = kAndroidDir + "/app/src/main/AndroidManifest.xml";
 const std::string kAppGradle = kAndroidDir + "/app/build.gradle";
-// The bridge's one call shape; JniHostBridge.cpp keeps its copy private.
-constexpr const char* kDescriptor = "descriptor: (Ljava/lang/String;)V";
+const std::string kDescriptor =
+    "descriptor: " + std::string(plumbrix::kHostMethodSignature);
 
 std::string javaName(std::string_view classPath) {
     std::string name(classPath);
