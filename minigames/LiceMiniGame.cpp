@@ -21,8 +21,6 @@ constexpr const char* kLouse = "liceminigame/1.png";
 constexpr const char* kSquashed = "liceminigame/2.png";
 constexpr const char* kMusic = "sounds/licebgmusic.wav";
 constexpr const char* kSquashSound = "sounds/licekillsound.wav";
-constexpr std::array<const char*, 2> kPatientMusic{
-    {"sounds/manbgmusic.wav", "sounds/girlbgmusic.wav"}};
 
 constexpr int kLice = 15;
 
@@ -141,8 +139,7 @@ void LiceMiniGame::onTouchesEnded(const eng::Touches&) {
     eng::log("lice hunt: all lice squashed, back to the cure station");
     eng::Director::get().popScene();
     Character::getInstance()->blinkeyes();
-    const int patient = SelectionScene::characterselected == 2 ? 2 : 1;
-    eng::audio().playMusic(kPatientMusic[patient - 1], true);
+    playPatientMusic();
 }
 
 void LiceMiniGame::onBackKey() {

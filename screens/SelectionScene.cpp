@@ -116,4 +116,13 @@ void SelectionScene::onBackKey() {
     replaceWith(ScreenId::MainMenu);
 }
 
+const char* patientMusic() {
+    return SelectionScene::characterselected == 1 ? "sounds/manbgmusic.wav"
+                                                   : "sounds/girlbgmusic.wav";
+}
+
+void playPatientMusic() {
+    eng::audio().playMusic(patientMusic(), true);
+}
+
 }  // namespace plumbrix

@@ -29,4 +29,11 @@ public:
     eng::Sprite* donebtn = nullptr;
 };
 
+/// The selected patient's music: "sounds/manbgmusic.wav" for patient 1, else
+/// "sounds/girlbgmusic.wav".
+const char* patientMusic();
+/// Starts the selected patient's music, looping: the cure, bandage, hair oil and hair style
+/// stations on entry, and the lice hunt's winning pop.
+void playPatientMusic();
+
 }  // namespace plumbrix

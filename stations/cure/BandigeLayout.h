@@ -101,8 +101,6 @@ inline constexpr std::array<int, 8> kStripOrder{8, 7, 6, 5, 4, 3, 2, 1};
 inline constexpr float kStripGrow = 1.0f;
 
 // ---- sounds ----
-inline constexpr const char* kManMusic = "sounds/manbgmusic.wav";
-inline constexpr const char* kGirlMusic = "sounds/girlbgmusic.wav";
 inline constexpr const char* kToolSelect = "sounds/toolselect.mp3";
 inline constexpr const char* kShowerSound = "sounds/shower_sound.wav";
 inline constexpr const char* kSoapSound = "sounds/soap rub.wav";

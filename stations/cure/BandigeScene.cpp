@@ -48,7 +48,7 @@ bool BandigeScene::init() {
     nextbtn = image(*this, kNextButton, winsize);
     nextbtn->setVisible(false);
     nextbtn->runAction(pulseForever());
-    eng::audio().playMusic(SelectionScene::characterselected == 1 ? kManMusic : kGirlMusic, true);
+    playPatientMusic();
     finishSetup();
     return true;
 }

@@ -308,7 +308,6 @@ constexpr const char* kTrayPusImage = "curescene/pus/2.png";
 constexpr const char* kBlisterBurstImage = "curescene/blister/blister1.png";
 constexpr const char* kCreamImage = "curescene/paste.png";
 
-constexpr std::array<const char*, 2> kMusic{{"sounds/manbgmusic.wav", "sounds/girlbgmusic.wav"}};
 constexpr const char* kToolSelect = "sounds/toolselect.mp3";
 constexpr const char* kButtonClick = "sounds/btnclick.wav";
 constexpr const char* kThinking = "sounds/thinkingsound.mp3";

@@ -117,7 +117,7 @@ bool CureScene::init() {
     buildparts();
     startintro();
     hidetools();
-    eng::audio().playMusic(cure::kMusic[patient() - 1], true);
+    playPatientMusic();
     for (int i = 0; i < int(Tool::Count); ++i)
         toolhomes[i] = (this->*toolslot(Tool(i)).node)->getPosition();
     finishSetup();

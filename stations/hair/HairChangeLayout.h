@@ -17,7 +17,6 @@ struct StyleSet {
     eng::Vec2 chosenAt;
     int backStyle;  ///< put back, hidden, when the player goes back to the maze
     eng::Vec2 backAt;
-    const char* music;
 };
 
 // clang-format off
@@ -25,10 +24,10 @@ struct StyleSet {
 inline constexpr std::array<StyleSet, 2> kStyleSets{{
     {.card = "hairchangescene/grid/%d.png",  .hair = "hairchangescene/hairs/%d.png",
      .cardY = 0.04f, .chosenAt = {0.525f, 0.661458f},
-     .backStyle = 1,  .backAt = {0.51875f, 0.567708f},  .music = "sounds/manbgmusic.wav"},
+     .backStyle = 1,  .backAt = {0.51875f, 0.567708f}},
     {.card = "hairchangescene/grid2/%d.png", .hair = "hairchangescene/hairs2/%d.png",
      .cardY = 0.08f, .chosenAt = {0.52035f, 0.46091f},
-     .backStyle = 11, .backAt = {0.523475f, 0.49216f},  .music = "sounds/girlbgmusic.wav"},
+     .backStyle = 11, .backAt = {0.523475f, 0.49216f}},
 }};
 // clang-format on
 

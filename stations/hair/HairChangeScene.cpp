@@ -46,7 +46,7 @@ bool HairChangeScene::init() {
     createstrip();
     book = place(*this, kBook, winsize);
     midbook = place(*this, kBookMiddle, winsize);
-    eng::audio().playMusic(styleset().music, true);
+    playPatientMusic();
     createnextbtn();
     finishSetup();
     return true;

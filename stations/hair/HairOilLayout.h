@@ -77,8 +77,6 @@ inline constexpr float kAdDelay = 0.2f;
 inline constexpr const char* kAdPlacement = "mid";
 
 // ---- sounds ----
-inline constexpr const char* kManMusic = "sounds/manbgmusic.wav";
-inline constexpr const char* kGirlMusic = "sounds/girlbgmusic.wav";
 inline constexpr const char* kClick = "sounds/btnclick.wav";
 inline constexpr const char* kDropSound = "sounds/dropsound.mp3";
 

@@ -51,7 +51,7 @@ bool HairOilScene::init() {
     tablet = place(*this, kTablet, winsize);
     tablet->setVisible(false);
     tablet->runAction(pulseForever());
-    eng::audio().playMusic(SelectionScene::characterselected == 1 ? kManMusic : kGirlMusic, true);
+    playPatientMusic();
     makesteam();
     finishSetup();
     return true;
