@@ -157,6 +157,13 @@ void Director::setNextScene() {
 }
 
 void Director::leave(Scene* old, Scene* incoming) {
+    // A fade from this scene keeps it running and shown until its switch point.
+    TransitionFade* fadeIn = asFade(incoming);
+    if (fadeIn && !old->isTransition() && fadeIn->getOutScene() == old &&
+        fadeIn->getInScene() != old) {
+        fadeIn->holdOutScene(cleanupLeaving_);
+        return;
+    }
     if (TransitionFade* fade = asFade(old)) {
         RefPtr<Scene> in(fade->getInScene());
         bool handedOver = fade->isFinished();

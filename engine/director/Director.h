@@ -9,6 +9,8 @@
 // Scene switches: replaceScene and pushScene/popScene take effect at the end of the frame they
 // are asked in, before that frame is drawn. The scene being left is cleaned up (its actions
 // and timers stop for good) unless it was pushed; it is released once nothing holds it.
+// Through a fade, the scene being left runs on until the fade's switch point and is left
+// there (the fade's new scene enters when the fade starts).
 // pushScene(s) puts `s` on top of the stack; replaceScene replaces the top entry. So
 // push(running) then replace(other) keeps the running scene below `other` (cleaned up:
 // nothing of it resumes), and popScene shows it again.

@@ -34,8 +34,12 @@ TransitionFade::TransitionFade(float duration, Scene* next, Color3B colour)
 
 TransitionFade::~TransitionFade() = default;
 
-// The new scene enters at the start, so its actions and timers run during the fade. The old
-// one was left (and, unless pushed, cleaned up) by the director when the fade began.
+void TransitionFade::holdOutScene(bool cleanup) {
+    outHeld_ = out_ != nullptr;
+    cleanupOut_ = cleanup;
+}
+
+// The new scene enters at the start, so its actions and timers run during the fade.
 void TransitionFade::onEnter() {
     Scene::onEnter();
     if (in_ && !in_->isRunning()) in_->onEnter();
@@ -43,20 +47,35 @@ void TransitionFade::onEnter() {
 
 void TransitionFade::onExit() {
     Scene::onExit();
-    // Replaced before it could hand over: the new scene goes too.
+    // Replaced before it could hand over: the scenes it still runs go too.
+    leaveOutScene();
     if (!finished_ && in_ && in_->isRunning()) in_->onExit();
+}
+
+// The old scene is on screen until the switch point (with no duration: for the first frame).
+bool TransitionFade::pastSwitch() const {
+    return duration_ <= 0 ? frames_ >= 1 : elapsed_ >= duration_ / 2 - kTimeEpsilon;
+}
+
+// Game code runs here (onExit); the fade is held by the director for the whole call.
+void TransitionFade::leaveOutScene() {
+    if (!outHeld_) return;
+    outHeld_ = false;
+    if (out_->isRunning()) out_->onExit();
+    if (cleanupOut_) out_->cleanup();
 }
 
 void TransitionFade::tick(float dt) {
     if (finished_) return;
     ++frames_;
     elapsed_ += dt;
+    if (pastSwitch()) leaveOutScene();
     finished_ = duration_ <= 0 ? frames_ >= kInstantFrames : elapsed_ >= duration_ - kTimeEpsilon;
 }
 
 void TransitionFade::draw(Renderer& renderer, const AffineTransform& world) {
     double progress = duration_ <= 0 ? (frames_ == 0 ? 0 : 1) : std::min(1.0, elapsed_ / duration_);
-    bool firstHalf = progress < 0.5;
+    bool firstHalf = !pastSwitch();
     Scene* shown = firstHalf ? out_.get() : in_.get();
     if (shown)
         shown->visit(renderer, world);

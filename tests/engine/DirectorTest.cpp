@@ -163,7 +163,8 @@ TEST_F(DirectorTest, PushThenReplaceThroughAFadeThenPopShowsTheSameFrozenScene) 
     EXPECT_EQ(drawn(3), (Frames{{1}, {2}, {2}}));
     EXPECT_EQ(director().getRunningScene(), lice);
     EXPECT_EQ(director().sceneStackDepth(), 2u);
-    EXPECT_EQ(events, (std::vector<std::string>{"cure exit", "lice enter"}));
+    EXPECT_EQ(events, (std::vector<std::string>{"lice enter", "cure exit"}))
+        << "the cure scene left at the switch, the hunt entered at the start";
     const Vec2 frozen = tray->getPosition();
     EXPECT_EQ(ticks, 1);
     EXPECT_EQ(director().getActionManager().totalActions(), 0u) << "cleaned when left";
@@ -176,7 +177,7 @@ TEST_F(DirectorTest, PushThenReplaceThroughAFadeThenPopShowsTheSameFrozenScene) 
     frames(120);
     EXPECT_EQ(tray->getPosition(), frozen) << "nothing of it resumes";
     EXPECT_EQ(ticks, 1);
-    EXPECT_EQ(events, (std::vector<std::string>{"cure exit", "lice enter", "lice exit",
+    EXPECT_EQ(events, (std::vector<std::string>{"lice enter", "cure exit", "lice exit",
                                                 "cure enter", "lice gone"}));
     // It can be given new actions (the hunt restarts the patient's blinking).
     tray->runAction(MoveBy::create(0.5f, Vec2(0, 30)));

@@ -46,66 +46,105 @@ protected:
 };
 
 TEST_F(TransitionTest, ZeroFadeSwitchesAfterAFewFramesAndWithholdsTouchesMeanwhile) {
+    int oldTicks = 0;
+    oldLayer->schedule([&](float) { ++oldTicks; }, 0, "tick");
     ProbeLayer* newLayer = nullptr;
     Scene* next = screen("new", 2, &newLayer);
     director().replaceScene(TransitionFade::create(0, next));
-    EXPECT_EQ(frameWithTap(), "1 | old began 1 | old back | old exit | new enter");
+    EXPECT_EQ(frameWithTap(), "1 | old began 1 | old back | new enter");
     EXPECT_TRUE(director().getRunningScene()->isTransition());
-    EXPECT_EQ(frameWithTap(), "2");
+    EXPECT_EQ(frameWithTap(), "2 | old exit") << "the old scene ran this frame, then left";
+    EXPECT_EQ(oldTicks, 2);
     EXPECT_EQ(frameWithTap(), "2 | old gone") << "the fade held it until it handed over";
+    EXPECT_EQ(oldTicks, 2);
     EXPECT_EQ(director().getRunningScene(), next);
     EXPECT_EQ(frameWithTap(), "2 | new began 1 | new back");
 }
 
-TEST_F(TransitionTest, FadeOfOneSecondDrawsOutThenInUnderAnOverlayAndHandsOverAtTheEnd) {
-    oldLayer->runAction(MoveBy::create(10, Vec2(600, 0)));
-    frames(1);
+// As the cure station does: the fade is asked, then something on the old screen starts to
+// grow, and it is seen growing until the screen is dark.
+TEST_F(TransitionTest, FadeOfOneSecondRunsAndDrawsTheOldSceneUntilHalfwayThenTheNew) {
     ProbeLayer* newLayer = nullptr;
     Scene* next = screen("new", 2, &newLayer);
     newLayer->runAction(MoveBy::create(10, Vec2(600, 0)));
+    int oldTicks = 0;
+    oldLayer->schedule([&](float) { ++oldTicks; }, 0, "tick");
     std::vector<Scene*> observed;
     director().setSceneObserver([&](Scene* s) { observed.push_back(s); });
     director().replaceScene(TransitionFade::create(1, next, {0, 0, 0}));
-    frames(1);  // the fade starts: the old scene leaves, the new one enters
-    const float oldX = oldLayer->getPositionX();
+    oldLayer->runAction(MoveBy::create(10, Vec2(600, 0)));
+    frames(1);  // the fade starts: the new scene enters, the old one runs on
     ASSERT_EQ(observed.size(), 1u);
     EXPECT_TRUE(observed[0]->isTransition());
+    EXPECT_EQ(events, (std::vector<std::string>{"new enter"}));
 
     std::vector<int> shown, cover;
+    std::vector<float> oldX;  // where the old patch was drawn (centred on the layer's x)
+    float leftAt = 0, laterAt = 0;
+    int exitFrame = 0;
     for (int i = 1; i <= 60; ++i) {
+        if (i == 10) {
+            director().touchesBegan({touchAt(1, {10, 10})});
+            director().backKey();
+        }
         frames(1);
         shown.push_back(quads.reds().at(0));
         cover.push_back(quads.fills.empty() ? 0 : quads.fills.back().a);
-        if (i == 59) {
-            EXPECT_EQ(oldLayer->getPositionX(), oldX) << "the old scene is frozen";
-        }
+        if (shown.back() == 1) oldX.push_back(quads.quads.at(0).transform.tx);
+        if (!exitFrame && events.back() == "old exit") exitFrame = i;
+        if (i == 30) leftAt = oldLayer->getPositionX();
+        if (i == 59) laterAt = oldLayer->getPositionX();  // it is gone at the hand-over
     }
     EXPECT_EQ(std::count(shown.begin(), shown.begin() + 29, 1), 29) << "first half: old";
     EXPECT_EQ(std::count(shown.begin() + 29, shown.begin() + 59, 2), 30) << "second half: new";
+    ASSERT_EQ(oldX.size(), 29u);
+    EXPECT_FLOAT_EQ(oldX.front() + 4, 2) << "a frame of moving before the fade, one in it";
+    EXPECT_FLOAT_EQ(oldX.back() + 4, 30) << "still moving on the last frame it is shown";
+    EXPECT_EQ(exitFrame, 30) << "it leaves where it stops being drawn";
+    EXPECT_FLOAT_EQ(leftAt, 31) << "it ran in the frame it left";
+    EXPECT_EQ(laterAt, leftAt) << "and not after";
+    EXPECT_EQ(oldTicks, 31);
     EXPECT_EQ(cover[0], 9);  // 1/60 of the way: 2 x 1/60 x 255
     EXPECT_EQ(*std::max_element(cover.begin(), cover.end()), 255);
     EXPECT_NEAR(cover[58], 9, 1);
     EXPECT_EQ(cover[59], 0) << "handed over at 1 s: the new scene alone";
     EXPECT_EQ(observed, (std::vector<Scene*>{observed[0], next}));
     EXPECT_FLOAT_EQ(newLayer->getPositionX(), 60) << "the new one ran through the fade";
-    EXPECT_EQ(events, (std::vector<std::string>{"old exit", "new enter", "old gone"}));
+    EXPECT_EQ(events, (std::vector<std::string>{"new enter", "old exit", "old gone"}))
+        << "no touch or back key reached either scene";
 }
 
-TEST_F(TransitionTest, ATransitionReplacedBeforeItEndsTakesItsNewSceneWithIt) {
+TEST_F(TransitionTest, ASceneLeftByAPushedFadeIsFrozenAtTheSwitchAndResumesOnPop) {
+    oldLayer->runAction(MoveBy::create(1, Vec2(60, 0)));
+    ProbeLayer* newLayer = nullptr;
+    director().pushScene(TransitionFade::create(0.5f, screen("new", 2, &newLayer)));
+    frames(60);
+    EXPECT_FLOAT_EQ(oldLayer->getPositionX(), 16) << "ran to the switch point at 0.25 s";
+    EXPECT_EQ(director().getRunningScene(), newLayer->getParent());
+    director().popScene();
+    frames(45);
+    EXPECT_EQ(oldLayer->getPositionX(), 60) << "resumed where it stopped";
+}
+
+TEST_F(TransitionTest, ATransitionReplacedBeforeItEndsTakesItsScenesWithIt) {
     ProbeLayer* newLayer = nullptr;
     Scene* next = screen("new", 2, &newLayer);
-    int fires = 0;
+    int fires = 0, oldFires = 0;
     newLayer->schedule([&](float) { ++fires; }, 0, "t");
+    oldLayer->schedule([&](float) { ++oldFires; }, 0, "t");
     director().replaceScene(TransitionFade::create(1, next));
-    frames(10);
+    frames(10);  // before the switch point: the old scene still runs
     ProbeLayer* otherLayer = nullptr;
     director().replaceScene(screen("other", 3, &otherLayer));
     frames(1);
-    const int firesAtSwitch = fires;
+    const int firesAtSwitch = fires, oldFiresAtSwitch = oldFires;
+    EXPECT_EQ(oldFires, 11);
     frames(60);
     EXPECT_EQ(fires, firesAtSwitch);
+    EXPECT_EQ(oldFires, oldFiresAtSwitch);
     EXPECT_EQ(director().getRunningScene(), otherLayer->getParent());
-    EXPECT_NE(std::find(events.begin(), events.end(), "new gone"), events.end());
+    for (const char* e : {"old exit", "old gone", "new exit", "new gone"})
+        EXPECT_NE(std::find(events.begin(), events.end(), e), events.end()) << e;
 }
 
 TEST_F(TransitionTest, CreateWithoutASceneIsRefusedWithAMessage) {
