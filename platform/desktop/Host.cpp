@@ -19,7 +19,9 @@
 #include "engine/director/Director.h"
 #include "engine/scene/Scene.h"
 #include "engine/settings/Settings.h"
+#include "platform/desktop/Autoplay.h"
 #include "platform/desktop/NodeDump.h"
+#include "platform/desktop/Recorder.h"
 #include "platform/desktop/Script.h"
 #include "platform/desktop/SdlRenderer.h"
 #include "platform/desktop/Trace.h"
@@ -65,10 +67,10 @@ public:
     void pointer(FingerPhase phase, eng::Vec2 viewPixels) override;
     void backPressed() override {
         eng::log("back key");
-        backKey();
+        input().backKey();
     }
-    void wentToBackground() override { enterBackground(); }
-    void cameToForeground() override { enterForeground(); }
+    void wentToBackground() override { input().enterBackground(); }
+    void cameToForeground() override { input().enterForeground(); }
     void screenshotAsked() override;
     void viewChanged() override;
 
@@ -76,6 +78,14 @@ private:
     int setUp();
     int openScript();
     int openTrace();
+    int openRecording(uint64_t seed);
+    void setUpAutoplay(uint64_t seed);
+    /// Where input goes: through the recorder when there is one, else straight to the game.
+    ScriptTarget& input() { return recorder_ ? static_cast<ScriptTarget&>(*recorder_) : *this; }
+    void deliverPointer(FingerPhase phase, eng::Vec2 viewPixels);
+    std::optional<int> driverStep();
+    void runFrame(float dt);
+    bool driven() const { return script_ || autoplay_ || recorder_; }
     void setUpStores();
     void setUpAudio();
     void setUpHostBridge();
@@ -90,7 +100,9 @@ private:
     Options options_;
     GameHooks game_;
     std::unique_ptr<Trace> trace_;
+    std::unique_ptr<Recorder> recorder_;  // before the drivers, which feed it
     std::unique_ptr<ScriptRunner> script_;
+    std::unique_ptr<Autoplay> autoplay_;
     std::unique_ptr<eng::Application> app_;
     std::unique_ptr<Window> window_;
     std::unique_ptr<SdlRenderer> renderer_;
@@ -113,7 +125,9 @@ int Host::setUp() {
                       options_.assets.c_str());
     eng::files::setAssetRoot(options_.assets);
     if (int rc = openTrace()) return rc;
+    if (int rc = openRecording(seed)) return rc;
     if (int rc = openScript()) return rc;
+    setUpAutoplay(seed);
     // The display first: without one the program stops before any sound device opens.
     if (int rc = setUpDisplay()) return rc;
     setUpStores();
@@ -143,8 +157,31 @@ int Host::openScript() {
         eng::logError("%s", error.c_str());
         return kExitUsage;
     }
-    script_ = std::make_unique<ScriptRunner>(std::move(source), *this, kFrameSeconds);
+    script_ = std::make_unique<ScriptRunner>(std::move(source), input(), kFrameSeconds);
     return kExitOk;
+}
+
+int Host::openRecording(uint64_t seed) {
+    if (options_.record.empty()) return kExitOk;
+    std::string error;
+    recorder_ = Recorder::open(options_.record, *this, error);
+    if (!recorder_) {
+        eng::logError("%s", error.c_str());
+        return kExitUsage;
+    }
+    recorder_->note("plumbrix session, recorded frame by frame");
+    recorder_->note("replay: plumbrix --headless --seed " + std::to_string(seed) +
+                    " --script FILE (settings as they were when it was recorded)");
+    return kExitOk;
+}
+
+void Host::setUpAutoplay(uint64_t seed) {
+    if (!options_.autoplay) return;
+    autoplay_ = std::make_unique<Autoplay>(Autoplay::Settings{options_.patient, seed});
+    autoplay_->setMomentObserver([this](std::string_view moment, int patient) {
+        if (recorder_)
+            recorder_->note("moment " + std::string(moment) + "-p" + std::to_string(patient));
+    });
 }
 
 void Host::setUpStores() {
@@ -222,6 +259,7 @@ void Host::shutDown() {
     eng::Director& d = eng::Director::get();
     d.setSceneObserver({});
     d.setEndObserver({});
+    if (recorder_) recorder_->finish();
     d.reset();
     d.setRenderer(nullptr);
     app_.reset();
@@ -233,6 +271,9 @@ void Host::shutDown() {
     renderer_.reset();
     window_.reset();
     trace_.reset();
+    autoplay_.reset();
+    script_.reset();
+    recorder_.reset();
     SDL_Quit();
 }
 
@@ -269,6 +310,20 @@ std::optional<int> Host::scriptStep(bool block) {
     return std::nullopt;
 }
 
+// What the autoplay does before a frame: nullopt to run the frame, else the exit code.
+std::optional<int> Host::driverStep() {
+    if (!autoplay_) return std::nullopt;
+    autoplay_->beforeFrame(input());
+    // Headless the autoplay is a test: a screen it cannot leave fails the run.
+    if (options_.headless && !autoplay_->stuck().empty()) return kExitFailure;
+    return std::nullopt;
+}
+
+void Host::runFrame(float dt) {
+    if (recorder_) recorder_->deliver();
+    eng::Director::get().mainLoop(dt);
+}
+
 bool Host::timeIsUp() const {
     return options_.seconds && eng::Director::get().getTotalTime() >= *options_.seconds - 1e-6;
 }
@@ -277,8 +332,9 @@ int Host::runHeadless() {
     eng::Director& d = eng::Director::get();
     for (;;) {
         if (std::optional<int> rc = scriptStep(true)) return *rc;
+        if (std::optional<int> rc = driverStep()) return *rc;
         if (timeIsUp()) return kExitOk;
-        d.mainLoop(float(kFrameSeconds));
+        runFrame(float(kFrameSeconds));
         if (d.hasEnded()) return kExitOk;
     }
 }
@@ -292,11 +348,14 @@ int Host::runWindow() {
         if (!window_->pump(*this)) return kExitOk;
         viewChanged();
         if (std::optional<int> rc = scriptStep(false)) return *rc;
+        if (std::optional<int> rc = driverStep()) return *rc;
         if (timeIsUp()) return kExitOk;
         double measured = double(start - last) / frequency;
         last = start;
-        // A script's waits count frames, so a scripted run steps like a headless one.
-        double dt = script_ ? kFrameSeconds : std::clamp(measured, 0.0, kMaxFrameSeconds);
+        // A script's waits count frames, so a scripted run steps like a headless one; the
+        // autoplay and a recording do too, so what is recorded replays frame for frame.
+        double dt = driven() ? kFrameSeconds : std::clamp(measured, 0.0, kMaxFrameSeconds);
+        if (recorder_) recorder_->deliver();
         if (!d.mainLoop(float(dt))) {
             if (window_->exposed()) d.drawScene();
             window_->waitForEvent(int(kFrameSeconds * 1000));
@@ -318,10 +377,16 @@ void Host::pace(uint64_t frameStart) const {
 
 void Host::touch(FingerPhase phase, eng::Vec2 designPoint) {
     eng::Vec2 view = eng::Director::get().convertToView(designPoint);
-    pointer(phase, view);
+    deliverPointer(phase, view);
 }
 
 void Host::pointer(FingerPhase phase, eng::Vec2 viewPixels) {
+    // Recorded in design points, the numbers a script speaks.
+    if (recorder_) return recorder_->touch(phase, eng::Director::get().convertToGL(viewPixels));
+    deliverPointer(phase, viewPixels);
+}
+
+void Host::deliverPointer(FingerPhase phase, eng::Vec2 viewPixels) {
     eng::Director& d = eng::Director::get();
     eng::Touch t;
     t.id = 0;

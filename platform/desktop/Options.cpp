@@ -77,6 +77,31 @@ std::string setLog(Options& o, std::string_view) {
     return {};
 }
 
+std::string setAutoplay(Options& o, std::string_view) {
+    o.autoplay = true;
+    return {};
+}
+
+std::string setPatient(Options& o, std::string_view v) {
+    if (v != "1" && v != "2") return "--patient: '" + std::string(v) + "' is not 1 or 2";
+    o.patient = v == "1" ? 1 : 2;
+    return {};
+}
+
+std::string setMonkey(Options& o, std::string_view v) {
+    uint64_t n = 0;
+    auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
+    if (ec != std::errc() || end != v.data() + v.size() || n == 0)
+        return "--monkey: '" + std::string(v) + "' is not a number of events (1 or more)";
+    o.monkey = n;
+    return {};
+}
+
+std::string setRecord(Options& o, std::string_view v) {
+    o.record = v;
+    return {};
+}
+
 std::string setHelp(Options& o, std::string_view) {
     o.help = true;
     return {};
@@ -100,6 +125,15 @@ constexpr std::array kOptions = {
               setTrace},
     OptionRow{"--seconds", "S", "stop after S seconds of game time", setSeconds},
     OptionRow{"--log", "", "the game's debug log lines to standard error", setLog},
+    OptionRow{"--autoplay", "", "the game plays itself through every screen, again and again",
+              setAutoplay},
+    OptionRow{"--patient", "N", "1 or 2: the patient the autoplay picks (default: both in turn)",
+              setPatient},
+    OptionRow{"--monkey", "N",
+              "N random touches, drags, back presses and pauses, checking the game every frame",
+              setMonkey},
+    OptionRow{"--record", "FILE", "write the session's input as a script ('-': standard output)",
+              setRecord},
     OptionRow{"--version", "", "print the version and exit", setVersion},
     OptionRow{"--help", "", "print this help and exit", setHelp},
 };
@@ -126,8 +160,13 @@ ParsedOptions usageError(std::string message) {
 }
 
 std::string checkCombination(const Options& o) {
-    if (o.headless && o.script.empty() && !o.seconds)
-        return "--headless needs --script FILE or --seconds S (or both) to know when to stop";
+    if (!o.script.empty() && (o.autoplay || o.monkey))
+        return "--script and --" + std::string(o.monkey ? "monkey" : "autoplay") +
+               " both want the finger: use one";
+    if (o.patient && !o.autoplay && !o.monkey)
+        return "--patient picks the autoplay's patient: add --autoplay or --monkey N";
+    if (o.headless && o.script.empty() && !o.seconds && !o.monkey)
+        return "--headless needs --script FILE, --seconds S or --monkey N to know when to stop";
     return {};
 }
 

@@ -18,6 +18,10 @@ struct Options {
     std::string trace;   ///< "" none, "-" standard output
     std::optional<double> seconds;
     bool log = false;
+    bool autoplay = false;           ///< the game plays itself, chain after chain
+    std::optional<int> patient;      ///< 1 or 2 for the autoplay; none: both in turn
+    std::optional<uint64_t> monkey;  ///< random input events to send, checking every frame
+    std::string record;              ///< "" none, "-" standard output: the input as a script
     bool help = false;
     bool version = false;
 };

@@ -1,0 +1,129 @@
+// Players of the screens around the treatment: consent, main menu, patient selection, the
+// hair style choice and the closing screen. Each looks a moment, then taps what leads on.
+#include <algorithm>
+#include <cstdio>
+
+#include "engine/scene/Node.h"
+#include "platform/desktop/AutoplayKit.h"
+
+namespace desktop::autoplay {
+namespace {
+
+constexpr int kLook = 40;  ///< frames a child looks at a new screen before touching it
+
+/// Taps one image once it is shown, after a first look; names the moment before the tap.
+class TapOnPlayer : public Player {
+public:
+    TapOnPlayer(const char* image, const char* moment, int look)
+        : image_(image), moment_(moment), look_(look) {}
+    void play(const Look& look, const Context& context, Plan& plan) override {
+        if (context.frame < look_) return plan.wait(int(look_ - context.frame));
+        const eng::Node* target = look.first(image_);
+        if (!target) return plan.wait(10);
+        if (!named_) plan.moment(moment_);
+        named_ = true;
+        plan.tap(centre(*target));
+        plan.wait(30);
+    }
+
+private:
+    const char* image_;
+    const char* moment_;
+    int look_;
+    bool named_ = false;
+};
+
+// The patient's arrow first, every time the screen is entered; then done.
+class SelectionPlayer : public Player {
+public:
+    void play(const Look& look, const Context& context, Plan& plan) override {
+        if (context.frame < kLook) return plan.wait(int(kLook - context.frame));
+        if (!chosen_) {
+            std::vector<const eng::Node*> arrows = look.shown("selection/next.png");
+            if (arrows.empty()) return plan.wait(10);
+            auto byX = [](const eng::Node* a, const eng::Node* b) {
+                return centre(*a).x < centre(*b).x;
+            };
+            const eng::Node* arrow = context.patient == 2
+                                         ? *std::max_element(arrows.begin(), arrows.end(), byX)
+                                         : *std::min_element(arrows.begin(), arrows.end(), byX);
+            plan.tap(centre(*arrow));
+            plan.wait(20);
+            chosen_ = true;
+            return;
+        }
+        const eng::Node* done = look.first("selection/done.png");
+        if (!done) return plan.wait(10);
+        plan.moment("selection");
+        plan.tap(centre(*done));
+        plan.wait(30);
+    }
+
+private:
+    bool chosen_ = false;
+};
+
+// A card of the patient's set in the strip's visible part, then the next button.
+class HairStylePlayer : public Player {
+public:
+    void play(const Look& look, const Context& context, Plan& plan) override {
+        if (context.frame < 80) return plan.wait(int(80 - context.frame));
+        if (const eng::Node* next = look.first("selection/next.png"); next && styled_) {
+            plan.moment("style");
+            plan.tap(centre(*next));
+            plan.wait(30);
+            return;
+        }
+        std::vector<eng::Vec2> cards = visibleCards(look, context.patient);
+        if (cards.empty()) return plan.wait(10);
+        std::uniform_int_distribution<std::size_t> pick(0, cards.size() - 1);
+        plan.tap(cards[pick(*context.random)]);
+        plan.wait(60);
+        styled_ = true;
+    }
+
+private:
+    static std::vector<eng::Vec2> visibleCards(const Look& look, int patient) {
+        std::vector<eng::Vec2> points;
+        const char* format =
+            patient == 2 ? "hairchangescene/grid2/%d.png" : "hairchangescene/grid/%d.png";
+        for (int style = 1; style <= 14; ++style) {
+            char image[64];
+            std::snprintf(image, sizeof image, format, style);
+            for (const eng::Node* card : look.shown(image)) {
+                eng::Rect b = box(*card);
+                // The strip shows 550 points of its content, from the left edge.
+                float bottom = std::max(b.minY(), 4.0f), top = std::min(b.maxY(), 120.0f);
+                if (b.minX() < 4 || b.maxX() > 546 || top <= bottom) continue;
+                points.push_back({b.midX(), (bottom + top) / 2});
+            }
+        }
+        return points;
+    }
+    bool styled_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<Player> consentPlayer() {
+    // The popup drops in within 0.7 s; later runs lead on by themselves.
+    return std::make_unique<TapOnPlayer>("GDPRView/i_agree.png", "consent", 50);
+}
+
+std::unique_ptr<Player> mainMenuPlayer() {
+    return std::make_unique<TapOnPlayer>("main/5.png", "main-menu", 60);
+}
+
+std::unique_ptr<Player> selectionPlayer() {
+    return std::make_unique<SelectionPlayer>();
+}
+
+std::unique_ptr<Player> hairStylePlayer() {
+    return std::make_unique<HairStylePlayer>();
+}
+
+std::unique_ptr<Player> closingPlayer() {
+    return std::make_unique<TapOnPlayer>("lastscene/btn_replay.png", "closing", 120);
+}
+
+}  // namespace desktop::autoplay
