@@ -8,7 +8,8 @@
 // - A zero-duration action completes in the frame it starts; a sequence of zero-duration
 //   steps completes them all in that frame.
 // - Sequences carry the time left over in a frame into the next step, so a chain ends on the
-//   frame a single action of the total duration would.
+//   frame a single action of the total duration would. Leftovers within the done epsilon are
+//   rounding and are dropped, so every round of a repeat ends on its exact end value too.
 // - Two move-bys running at once add up; a move-to started while another move runs starts
 //   from where the node is.
 // - Stopping a node's actions drops their pending call-backs (they never run).
@@ -107,12 +108,18 @@ protected:
         firstTick_ = false;
         elapsed_ += dt;
         if (elapsed_ >= doneAt_) {
-            overshoot_ = elapsed_ > duration_ ? elapsed_ - duration_ : 0;
+            overshoot_ = overshootOf(elapsed_);
             update(1);
             return true;
         }
         update(float(elapsed_ * rate_));
         return false;
+    }
+    /// Time past the end worth handing on. Rounding (within the epsilon) is not: carried
+    /// into the next round it would leave that round's boundary frame off its end value.
+    double overshootOf(double elapsed) const {
+        double over = elapsed - duration_;
+        return over > kTimeEpsilon ? over : 0;
     }
     double elapsed_ = 0;     ///< double: many 1/60 frames add up without drift
     double rate_ = 0;        ///< 1 / duration, taken at start (a multiply per step, not a divide)

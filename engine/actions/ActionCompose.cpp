@@ -137,7 +137,7 @@ void Spawn::step(float dt) {
         if (part->isDone()) part->stop();
         if (stopped_) return;
     }
-    if (isDone()) overshoot_ = std::max(0.0, elapsed_ - duration_);
+    if (isDone()) overshoot_ = overshootOf(elapsed_);
 }
 
 bool Spawn::isDone() const {

@@ -203,6 +203,40 @@ TEST_F(ActionTest, RepeatNTimesAndForEver) {
     EXPECT_EQ(node->getNumberOfRunningActions(), 1);
 }
 
+// Rounding left over at one round's end must not creep into the next: every boundary frame
+// shows the exact end value, however many rounds have run.
+TEST_F(ActionTest, EveryRoundOfARepeatEndsOnItsExactEndValue) {
+    // The pulse of the hand hint and the next buttons.
+    node->setScale(1);
+    node->runAction(RepeatForever::create(
+        Sequence::create({ScaleTo::create(1, 0.8f), ScaleTo::create(1, 1.0f)})));
+    std::vector<float> pulse, expected;
+    for (int second = 1; second <= 10; ++second) {
+        frames(60);
+        pulse.push_back(node->getScale());
+        expected.push_back(second % 2 ? 0.8f : 1.0f);
+    }
+    EXPECT_EQ(pulse, expected);
+
+    // A square walked again and again, by absolute and relative moves.
+    node->stopAllActions();
+    node->setPosition(0, 0);
+    node->runAction(Repeat::create(
+        Sequence::create({MoveTo::create(0.5f, Vec2(30, 0)), MoveBy::create(0.5f, Vec2(0, 30)),
+                          MoveTo::create(0.5f, Vec2(0, 30)), MoveBy::create(0.5f, Vec2(0, -30))}),
+        6));
+    using Corner = std::pair<float, float>;
+    const Corner corners[] = {{30, 0}, {30, 30}, {0, 30}, {0, 0}};
+    std::vector<Corner> walked, square;
+    for (int side = 0; side < 24; ++side) {
+        frames(30);
+        walked.emplace_back(node->getPositionX(), node->getPositionY());
+        square.push_back(corners[side % 4]);
+    }
+    EXPECT_EQ(walked, square);
+    EXPECT_EQ(node->getNumberOfRunningActions(), 0);
+}
+
 TEST_F(ActionTest, BlinkTogglesVisibilityAndRestoresItWhenStopped) {
     node->setVisible(true);
     node->runAction(Blink::create(1, 2));
