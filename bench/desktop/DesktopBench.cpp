@@ -22,10 +22,10 @@
 #include "engine/base/Ref.h"
 #include "engine/director/Director.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/SdlRenderer.h"
 #include "engine/resources/Texture.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
-#include "platform/desktop/SdlRenderer.h"
 
 namespace {
 
@@ -68,7 +68,7 @@ Layout layout(int count) {
 // The engine's scene of `count` sprites, each moving (and, with `turning`, turning and
 // scaling) for ever through actions.
 struct EngineScene {
-    std::unique_ptr<desktop::SdlRenderer> renderer;
+    std::unique_ptr<eng::SdlRenderer> renderer;
     std::vector<eng::RefPtr<eng::Texture>> textures;
     Layout places;
 
@@ -76,7 +76,7 @@ struct EngineScene {
         eng::Director& d = eng::Director::get();
         d.reset();  // drains the release pool: before anything new is made
         std::string error;
-        renderer = desktop::SdlRenderer::offscreen(640, 960, error);
+        renderer = eng::SdlRenderer::offscreen(640, 960, error);
         for (int t = 0; t < kTextures; ++t) textures.emplace_back(disc(t));
         eng::Scene* scene = eng::Scene::create();
         for (int i = 0; i < count; ++i) scene->addChild(sprite(i, turning));

@@ -1,7 +1,7 @@
 #pragma once
 // The drawing contract. The scene walk turns visible nodes into quads in design space; a
 // backend maps design space (640 x 960, y up) to its target (exact fit) and draws them.
-// Backends: SdlRenderer (platform/desktop: window or offscreen software surface) and
+// Backends: SdlRenderer (SdlRenderer.h: window or offscreen software surface) and
 // NullRenderer (counts, draws nothing).
 #include <cstddef>
 

@@ -1,4 +1,4 @@
-#include "platform/desktop/SdlRenderer.h"
+#include "engine/render/SdlRenderer.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -14,13 +14,13 @@
 #include "engine/base/Log.h"
 #include "engine/resources/Texture.h"
 
-namespace desktop {
+namespace eng {
 
 // One uploaded texture. Slots live in a process-wide pool and are never freed, so a handle
 // left in a texture after its renderer went away still points at memory that says whose it
 // is (owner and renderer are checked on every use).
 struct SdlRenderer::Upload {
-    const eng::Texture* owner = nullptr;
+    const Texture* owner = nullptr;
     const SdlRenderer* renderer = nullptr;
     SDL_Texture* sdl = nullptr;
     unsigned version = 0;
@@ -44,7 +44,7 @@ void watchTextureCache() {
     static bool installed = false;
     if (installed) return;
     installed = true;
-    eng::TextureCache::get().setDropObserver([](eng::Texture* texture) {
+    TextureCache::get().setDropObserver([](Texture* texture) {
         for (SdlRenderer* r : liveRenderers()) r->forget(texture);
     });
 }
@@ -68,7 +68,7 @@ std::vector<uint32_t> toArgb(const std::vector<uint32_t>& rgba) {
     return out;
 }
 
-SDL_Color sdlColor(eng::Color4B c) {
+SDL_Color sdlColor(Color4B c) {
     return SDL_Color{c.r, c.g, c.b, c.a};
 }
 
@@ -137,7 +137,7 @@ SdlRenderer::~SdlRenderer() {
 
 // ---- textures ----
 
-SdlRenderer::Upload* SdlRenderer::upload(const eng::Texture& texture) {
+SdlRenderer::Upload* SdlRenderer::upload(const Texture& texture) {
     auto* u = static_cast<Upload*>(texture.rendererHandle);
     if (u && (u->owner != &texture || u->renderer != this)) u = nullptr;
     if (u && u->sdl && u->version == texture.version) return u;
@@ -151,7 +151,7 @@ SdlRenderer::Upload* SdlRenderer::upload(const eng::Texture& texture) {
         u->index = uploads_.size();
         uploads_.push_back(u);
         // The texture keeps the handle for us: the one field the engine leaves to renderers.
-        const_cast<eng::Texture&>(texture).rendererHandle = u;
+        const_cast<Texture&>(texture).rendererHandle = u;
     }
     if (u->sdl && (u->width != w || u->height != h)) {
         SDL_DestroyTexture(u->sdl);
@@ -161,7 +161,7 @@ SdlRenderer::Upload* SdlRenderer::upload(const eng::Texture& texture) {
         u->sdl =
             SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
         if (!u->sdl) {
-            eng::logError("cannot upload texture '%s': %s", texture.name().c_str(), SDL_GetError());
+            logError("cannot upload texture '%s': %s", texture.name().c_str(), SDL_GetError());
             return nullptr;
         }
         SDL_SetTextureBlendMode(u->sdl, SDL_BLENDMODE_BLEND);
@@ -173,12 +173,12 @@ SdlRenderer::Upload* SdlRenderer::upload(const eng::Texture& texture) {
     return u;
 }
 
-SDL_Texture* SdlRenderer::textureFor(const eng::Texture& texture) {
+SDL_Texture* SdlRenderer::textureFor(const Texture& texture) {
     Upload* u = upload(texture);
     return u ? u->sdl : nullptr;
 }
 
-void SdlRenderer::forget(const eng::Texture* texture) {
+void SdlRenderer::forget(const Texture* texture) {
     auto* u = static_cast<Upload*>(texture->rendererHandle);
     if (!u || u->owner != texture || u->renderer != this) return;
     Upload* last = uploads_.back();
@@ -186,7 +186,7 @@ void SdlRenderer::forget(const eng::Texture* texture) {
     uploads_[u->index] = last;
     uploads_.pop_back();
     releaseSlot(u);
-    const_cast<eng::Texture*>(texture)->rendererHandle = nullptr;
+    const_cast<Texture*>(texture)->rendererHandle = nullptr;
 }
 
 // ---- frame ----
@@ -195,7 +195,7 @@ void SdlRenderer::beginFrame() {
     SDL_GetRendererOutputSize(renderer_, &targetW_, &targetH_);
     float sx = float(targetW_) / design_.width, sy = float(targetH_) / design_.height;
     // Design (y up) to target pixels (y down).
-    toTarget_ = eng::AffineTransform{sx, 0, 0, -sy, 0, float(targetH_)};
+    toTarget_ = AffineTransform{sx, 0, 0, -sy, 0, float(targetH_)};
     clips_.clear();
     SDL_RenderSetClipRect(renderer_, nullptr);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
@@ -211,13 +211,13 @@ void SdlRenderer::endFrame() {
         SDL_RenderPresent(renderer_);
 }
 
-void SdlRenderer::drawQuad(const eng::DrawQuad& q) {
+void SdlRenderer::drawQuad(const DrawQuad& q) {
     bool clippedAway = !clips_.empty() && (clips_.back().w <= 0 || clips_.back().h <= 0);
     if (clippedAway || q.color.a == 0 || q.size.width <= 0 || q.size.height <= 0) {
         ++counts_.skipped;
         return;
     }
-    eng::AffineTransform m = toTarget_ * q.transform;
+    AffineTransform m = toTarget_ * q.transform;
     if (!q.texture) return drawSolid(q, m);
     Upload* u = upload(*q.texture);
     if (!u) {
@@ -227,9 +227,9 @@ void SdlRenderer::drawQuad(const eng::DrawQuad& q) {
     drawTextured(q, m, *u);
 }
 
-void SdlRenderer::drawSolid(const eng::DrawQuad& q, const eng::AffineTransform& m) {
+void SdlRenderer::drawSolid(const DrawQuad& q, const AffineTransform& m) {
     if (m.b != 0 || m.c != 0) return drawTriangles(q, m, nullptr);
-    eng::Vec2 p0 = m.apply(eng::Vec2(0, 0)), p1 = m.apply(eng::Vec2(q.size.width, q.size.height));
+    Vec2 p0 = m.apply(Vec2(0, 0)), p1 = m.apply(Vec2(q.size.width, q.size.height));
     SDL_FRect r{std::min(p0.x, p1.x), std::min(p0.y, p1.y), std::fabs(p1.x - p0.x),
                 std::fabs(p1.y - p0.y)};
     SDL_SetRenderDrawBlendMode(renderer_, q.additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
@@ -238,7 +238,7 @@ void SdlRenderer::drawSolid(const eng::DrawQuad& q, const eng::AffineTransform& 
     ++counts_.rects;
 }
 
-void SdlRenderer::drawTextured(const eng::DrawQuad& q, const eng::AffineTransform& m, Upload& u) {
+void SdlRenderer::drawTextured(const DrawQuad& q, const AffineTransform& m, Upload& u) {
     // Texture space: u runs along the quad's x, v down from its top edge.
     float w = q.size.width, h = q.size.height;
     float ux = m.a, uy = m.b, vx = -m.c, vy = -m.d;
@@ -251,7 +251,7 @@ void SdlRenderer::drawTextured(const eng::DrawQuad& q, const eng::AffineTransfor
     if (u.a != q.color.a) SDL_SetTextureAlphaMod(u.sdl, u.a = q.color.a);
     SDL_Rect src{int(std::lround(q.source.origin.x)), int(std::lround(q.source.origin.y)),
                  int(std::lround(q.source.size.width)), int(std::lround(q.source.size.height))};
-    eng::Vec2 topLeft = m.apply(eng::Vec2(0, h));
+    Vec2 topLeft = m.apply(Vec2(0, h));
     if (uy == 0 && vx == 0 && ux > 0 && vy > 0 && !q.flipX) {
         SDL_FRect dst{topLeft.x, topLeft.y, ux * w, vy * h};
         SDL_RenderCopyF(renderer_, u.sdl, &src, &dst);
@@ -263,16 +263,16 @@ void SdlRenderer::drawTextured(const eng::DrawQuad& q, const eng::AffineTransfor
     float angle =
         std::atan2(mirrored ? -uy : uy, mirrored ? -ux : ux) * 180.0f / std::numbers::pi_v<float>;
     float dw = std::hypot(ux, uy) * w, dh = std::hypot(vx, vy) * h;
-    eng::Vec2 centre = m.apply(eng::Vec2(w / 2, h / 2));
+    Vec2 centre = m.apply(Vec2(w / 2, h / 2));
     SDL_FRect dst{centre.x - dw / 2, centre.y - dh / 2, dw, dh};
     auto flip = (mirrored != q.flipX) ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE;
     SDL_RenderCopyExF(renderer_, u.sdl, &src, &dst, double(angle), nullptr, flip);
     ++counts_.rotatedCopies;
 }
 
-void SdlRenderer::drawTriangles(const eng::DrawQuad& q, const eng::AffineTransform& m, Upload* u) {
+void SdlRenderer::drawTriangles(const DrawQuad& q, const AffineTransform& m, Upload* u) {
     float w = q.size.width, h = q.size.height;
-    const eng::Vec2 corners[4] = {{0, h}, {w, h}, {w, 0}, {0, 0}};  // TL, TR, BR, BL
+    const Vec2 corners[4] = {{0, h}, {w, h}, {w, 0}, {0, 0}};  // TL, TR, BR, BL
     float s0 = 0, s1 = 1, t0 = 0, t1 = 1;
     if (u) {
         s0 = q.source.minX() / float(u->width);
@@ -292,7 +292,7 @@ void SdlRenderer::drawTriangles(const eng::DrawQuad& q, const eng::AffineTransfo
     const float tex[4][2] = {{s0, t0}, {s1, t0}, {s1, t1}, {s0, t1}};
     SDL_Vertex v[4];
     for (int i = 0; i < 4; ++i) {
-        eng::Vec2 p = m.apply(corners[i]);
+        Vec2 p = m.apply(corners[i]);
         v[i] = SDL_Vertex{{p.x, p.y}, sdlColor(q.color), {tex[i][0], tex[i][1]}};
     }
     const int indices[6] = {0, 1, 2, 0, 2, 3};
@@ -302,8 +302,8 @@ void SdlRenderer::drawTriangles(const eng::DrawQuad& q, const eng::AffineTransfo
 
 // ---- clipping and fills ----
 
-void SdlRenderer::pushClip(const eng::Rect& designRect) {
-    eng::Rect r = toTarget_.apply(designRect);
+void SdlRenderer::pushClip(const Rect& designRect) {
+    Rect r = toTarget_.apply(designRect);
     int x0 = int(std::lround(r.minX())), x1 = int(std::lround(r.maxX()));
     int y0 = int(std::lround(r.minY())), y1 = int(std::lround(r.maxY()));
     Clip c{x0, y0, x1 - x0, y1 - y0};
@@ -334,7 +334,7 @@ void SdlRenderer::applyClip() {
     SDL_RenderSetClipRect(renderer_, &r);
 }
 
-void SdlRenderer::fillScreen(eng::Color4B color) {
+void SdlRenderer::fillScreen(Color4B color) {
     if (color.a == 0) return;
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, color.a);
@@ -369,4 +369,4 @@ uint32_t SdlRenderer::pixelAt(int x, int y) {
     return pixel;
 }
 
-}  // namespace desktop
+}  // namespace eng

@@ -8,7 +8,9 @@
 // only where a skew (or a non-uniform window stretch of a turned node) leaves a
 // parallelogram. Textures are uploaded on first use and again when their version changes;
 // an upload is freed when the texture cache drops the texture, or with the renderer.
+// SDL's types are only declared here, so including this header pulls in no SDL header.
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,9 +23,9 @@ struct SDL_Surface;
 struct SDL_Texture;
 struct SDL_Window;
 
-namespace desktop {
+namespace eng {
 
-class SdlRenderer : public eng::Renderer {
+class SdlRenderer : public Renderer {
 public:
     /// Which SDL call drew how many quads this frame (tests check the path chosen).
     struct Counts {
@@ -39,14 +41,14 @@ public:
     SdlRenderer& operator=(const SdlRenderer&) = delete;
 
     void beginFrame() override;
-    void drawQuad(const eng::DrawQuad& quad) override;
-    void pushClip(const eng::Rect& designRect) override;
+    void drawQuad(const DrawQuad& quad) override;
+    void pushClip(const Rect& designRect) override;
     void popClip() override;
-    void fillScreen(eng::Color4B color) override;
+    void fillScreen(Color4B color) override;
     void endFrame() override;
 
     /// The design size mapped onto the whole target (default 640 x 960).
-    void setDesignSize(eng::Size design) { design_ = design; }
+    void setDesignSize(Size design) { design_ = design; }
     /// While held, endFrame finishes drawing without showing it (for reading it back).
     void holdPresent(bool hold) { holdPresent_ = hold; }
     /// Writes what was drawn last as a PNG (temporary file, then rename); "" or the reason.
@@ -56,29 +58,29 @@ public:
 
     SDL_Renderer* sdl() const { return renderer_; }
     /// The uploaded texture for an engine texture (uploading it if needed); benchmarks use it.
-    SDL_Texture* textureFor(const eng::Texture& texture);
+    SDL_Texture* textureFor(const Texture& texture);
     const Counts& counts() const { return counts_; }
     int targetWidth() const { return targetW_; }
     int targetHeight() const { return targetH_; }
 
     /// Frees the upload of a texture the cache is dropping.
-    void forget(const eng::Texture* texture);
+    void forget(const Texture* texture);
 
     /// An uploaded texture (defined in the source; the slots outlive renderers).
     struct Upload;
 
 private:
     SdlRenderer(SDL_Renderer* renderer, SDL_Surface* surface);
-    Upload* upload(const eng::Texture& texture);
-    void drawSolid(const eng::DrawQuad& q, const eng::AffineTransform& m);
-    void drawTextured(const eng::DrawQuad& q, const eng::AffineTransform& m, Upload& u);
-    void drawTriangles(const eng::DrawQuad& q, const eng::AffineTransform& m, Upload* u);
+    Upload* upload(const Texture& texture);
+    void drawSolid(const DrawQuad& q, const AffineTransform& m);
+    void drawTextured(const DrawQuad& q, const AffineTransform& m, Upload& u);
+    void drawTriangles(const DrawQuad& q, const AffineTransform& m, Upload* u);
     void applyClip();
 
     SDL_Renderer* renderer_ = nullptr;
     SDL_Surface* surface_ = nullptr;  ///< owned, offscreen only
-    eng::Size design_{640, 960};
-    eng::AffineTransform toTarget_;
+    Size design_{640, 960};
+    AffineTransform toTarget_;
     int targetW_ = 0, targetH_ = 0;
     struct Clip {
         int x, y, w, h;
@@ -89,4 +91,4 @@ private:
     std::vector<Upload*> uploads_;
 };
 
-}  // namespace desktop
+}  // namespace eng

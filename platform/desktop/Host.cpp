@@ -17,13 +17,13 @@
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
 #include "engine/director/Director.h"
+#include "engine/render/SdlRenderer.h"
 #include "engine/scene/Scene.h"
 #include "engine/settings/Settings.h"
 #include "platform/desktop/Autoplay.h"
 #include "platform/desktop/NodeDump.h"
 #include "platform/desktop/Recorder.h"
 #include "platform/desktop/Script.h"
-#include "platform/desktop/SdlRenderer.h"
 #include "platform/desktop/Trace.h"
 #include "platform/desktop/Window.h"
 
@@ -105,7 +105,7 @@ private:
     std::unique_ptr<Autoplay> autoplay_;
     std::unique_ptr<eng::Application> app_;
     std::unique_ptr<Window> window_;
-    std::unique_ptr<SdlRenderer> renderer_;
+    std::unique_ptr<eng::SdlRenderer> renderer_;
     bool inBackground_ = false;
     eng::Vec2 lastView_;
     bool shutDown_ = false;
@@ -238,7 +238,7 @@ int Host::setUpDisplay() {
     }
     std::string error;
     window_ = Window::open(kDesign, error);
-    if (window_) renderer_ = SdlRenderer::forWindow(window_->sdl(), error);
+    if (window_) renderer_ = eng::SdlRenderer::forWindow(window_->sdl(), error);
     if (!window_) {
         eng::logError("%s", error.c_str());
         return kExitUsage;
@@ -446,7 +446,7 @@ std::string Host::shot(const std::string& file) {
     eng::Size design = d.getWinSize();
     std::string error;
     if (!renderer_)
-        renderer_ = SdlRenderer::offscreen(int(design.width), int(design.height), error);
+        renderer_ = eng::SdlRenderer::offscreen(int(design.width), int(design.height), error);
     if (!renderer_) return error;
     renderer_->setDesignSize(design);
     eng::Renderer* previous = d.getRenderer();

@@ -1,4 +1,4 @@
-#include "platform/desktop/SdlRenderer.h"
+#include "engine/render/SdlRenderer.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -20,6 +20,7 @@
 namespace desktop {
 namespace {
 
+using eng::SdlRenderer;
 using eng::Vec2;
 
 constexpr uint32_t kRed = 0xff0000, kGreen = 0x00ff00, kBlue = 0x0000ff, kWhite = 0xffffff,

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "engine/actions/Action.h"
 #include "engine/director/Director.h"
+#include "engine/render/SdlRenderer.h"
 #include "engine/scene/Sprite.h"
 #include "tests/engine/CoreFixture.h"
 
@@ -145,6 +148,44 @@ TEST_F(TransitionTest, ATransitionReplacedBeforeItEndsTakesItsScenesWithIt) {
     EXPECT_EQ(director().getRunningScene(), otherLayer->getParent());
     for (const char* e : {"old exit", "old gone", "new exit", "new gone"})
         EXPECT_NE(std::find(events.begin(), events.end(), e), events.end()) << e;
+}
+
+// The engine's own SDL backend draws the fade: the old screen darkening, then the new one
+// coming out of the dark.
+TEST_F(TransitionTest, TheSdlBackendDrawsTheFadeThroughBlack) {
+    std::string error;
+    std::unique_ptr<SdlRenderer> sdl = SdlRenderer::offscreen(64, 96, error);
+    ASSERT_TRUE(sdl) << error;
+    director().setRenderer(sdl.get());
+    auto fullScreen = [](Color3B colour) {
+        Scene* scene = Scene::create();
+        Sprite* cover = Sprite::create();
+        cover->setTextureRect(Rect(0, 0, 640, 960));
+        cover->setPosition(320, 480);
+        cover->setColor(colour);
+        scene->addChild(cover);
+        return scene;
+    };
+    director().replaceScene(fullScreen({255, 0, 0}));
+    frames(1);
+    director().replaceScene(TransitionFade::create(1, fullScreen({0, 255, 0})));
+    frames(1);  // the fade starts
+    struct Mark {
+        int frame;
+        uint32_t rgb;
+    };
+    // A quarter of the way the cover is half dark (alpha 128 of 255).
+    const Mark marks[] = {{15, 0x7f0000}, {30, 0x000000}, {45, 0x007f00}, {60, 0x00ff00}};
+    int done = 0;
+    for (const Mark& m : marks) {
+        frames(m.frame - done);
+        done = m.frame;
+        const uint32_t rgb = sdl->pixelAt(32, 48) & 0xffffff;
+        for (int shift : {16, 8, 0})  // within a step of rounding
+            EXPECT_NEAR(int(rgb >> shift & 0xff), int(m.rgb >> shift & 0xff), 1)
+                << "frame " << m.frame << ": " << std::hex << rgb;
+    }
+    director().setRenderer(nullptr);
 }
 
 TEST_F(TransitionTest, CreateWithoutASceneIsRefusedWithAMessage) {

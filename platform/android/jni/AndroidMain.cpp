@@ -17,11 +17,11 @@
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
 #include "engine/director/Director.h"
+#include "engine/render/SdlRenderer.h"
 #include "engine/settings/Settings.h"
 #include "platform/android/jni/AndroidSystem.h"
 #include "platform/android/jni/EventRouter.h"
 #include "platform/android/jni/Launch.h"
-#include "platform/desktop/SdlRenderer.h"
 
 namespace phone {
 namespace {
@@ -50,7 +50,7 @@ public:
     bool renewRenderer(std::string& error) {
         eng::Director::get().setRenderer(nullptr);
         renderer_.reset();
-        renderer_ = desktop::SdlRenderer::forWindow(window_, error);
+        renderer_ = eng::SdlRenderer::forWindow(window_, error);
         if (!renderer_) return false;
         eng::Director::get().setRenderer(renderer_.get());
         updateViewSize();
@@ -70,7 +70,7 @@ public:
 
 private:
     SDL_Window* window_ = nullptr;
-    std::unique_ptr<desktop::SdlRenderer> renderer_;
+    std::unique_ptr<eng::SdlRenderer> renderer_;
 };
 
 void setUpServices() {
