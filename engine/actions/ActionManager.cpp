@@ -212,4 +212,10 @@ std::size_t ActionManager::totalActions() const {
     return impl_->live;
 }
 
+void ActionManager::forEachTarget(
+    const std::function<void(const Node*, std::size_t actions)>& visit) const {
+    for (const auto& [target, state] : impl_->targets)
+        if (!state->actions.empty()) visit(target, state->actions.size());
+}
+
 }  // namespace eng

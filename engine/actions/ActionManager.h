@@ -4,6 +4,7 @@
 // actions; removed actions stop at once and are dropped after the walk, added ones start
 // next frame. The target of the action being stepped is kept alive for the step.
 #include <cstddef>
+#include <functional>
 #include <unordered_map>
 #include <vector>
 
@@ -36,6 +37,9 @@ public:
     void update(float dt);
     void removeAll();
     std::size_t totalActions() const;
+    /// Calls `visit` once for every node that has actions, with their number (soak checks:
+    /// no node outside the running scene may keep work).
+    void forEachTarget(const std::function<void(const Node*, std::size_t actions)>& visit) const;
 
 private:
     struct TargetState;

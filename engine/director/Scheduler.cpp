@@ -1,6 +1,7 @@
 #include "engine/director/Scheduler.h"
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -184,6 +185,16 @@ void Scheduler::removeAll() {
     for (Tick& t : impl_->ticks) t.dead = true;
     impl_->garbage = true;
     impl_->compactUnlessWalking();
+}
+
+void Scheduler::forEachTarget(
+    const std::function<void(const Node*, std::size_t timers)>& visit) const {
+    std::map<const Node*, std::size_t> counts;
+    for (const auto& t : impl_->timers)
+        if (!t->dead) ++counts[t->target];
+    for (const Tick& t : impl_->ticks)
+        if (!t.dead) ++counts[t.target];
+    for (const auto& [target, n] : counts) visit(target, n);
 }
 
 std::size_t Scheduler::totalTimers() const {

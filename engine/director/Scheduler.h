@@ -38,6 +38,9 @@ public:
     void update(float dt);
     void removeAll();
     std::size_t totalTimers() const;
+    /// Calls `visit` once for every node with live timers or a per-frame tick, with how many
+    /// (a tick counts one).
+    void forEachTarget(const std::function<void(const Node*, std::size_t timers)>& visit) const;
 
 private:
     struct Impl;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "engine/actions/Action.h"
 #include "engine/scene/Node.h"
 #include "tests/engine/CoreFixture.h"
@@ -30,6 +32,27 @@ TEST_F(ActionManagerTest, PausedTargetsWaitAndResume) {
     manager().update(0.5f);
     EXPECT_EQ(n->getPositionX(), 60);
     EXPECT_EQ(manager().totalActions(), 0u) << "done actions are dropped";
+}
+
+TEST_F(ActionManagerTest, EachNodesActionsCanBeListedUntilTheyEnd) {
+    RefPtr<Node> a = Node::create();
+    RefPtr<Node> b = Node::create();
+    manager().addAction(MoveBy::create(1, Vec2(1, 0)), a.get(), false);
+    manager().addAction(DelayTime::create(1), a.get(), false);
+    manager().addAction(DelayTime::create(0.5f), b.get(), true);
+    std::map<const Node*, std::size_t> listed;
+    const auto list = [&] {
+        listed.clear();
+        manager().forEachTarget([&](const Node* n, std::size_t k) { listed[n] = k; });
+    };
+    list();
+    EXPECT_EQ(listed, (std::map<const Node*, std::size_t>{{a.get(), 2}, {b.get(), 1}}));
+    manager().update(1.0f);  // a's actions end; b's waits, paused
+    list();
+    EXPECT_EQ(listed, (std::map<const Node*, std::size_t>{{b.get(), 1}}));
+    manager().removeAllActionsFromTarget(b.get());
+    list();
+    EXPECT_TRUE(listed.empty());
 }
 
 TEST_F(ActionManagerTest, ActionsAddedDuringTheWalkStartNextFrame) {

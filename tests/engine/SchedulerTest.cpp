@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "engine/scene/Node.h"
 #include "tests/engine/CoreFixture.h"
 
@@ -103,6 +105,25 @@ TEST_F(SchedulerTest, UnscheduleOneOrAllAndOnceTimers) {
     EXPECT_EQ(director().getScheduler().totalTimers(), 0u);
     frames(60);
     EXPECT_EQ(b, 2);
+}
+
+TEST_F(SchedulerTest, EachNodesWorkCanBeListedAndLeavesWithItsNode) {
+    Node* other = Node::create();
+    scene->addChild(other);
+    node->schedule([](float) {}, 1, "a");
+    node->schedule([](float) {}, 1, "b");
+    other->scheduleUpdate();
+    std::map<const Node*, std::size_t> listed;
+    const auto list = [&] {
+        listed.clear();
+        director().getScheduler().forEachTarget(
+            [&](const Node* n, std::size_t timers) { listed[n] = timers; });
+    };
+    list();
+    EXPECT_EQ(listed, (std::map<const Node*, std::size_t>{{node, 2}, {other, 1}}));
+    other->removeFromParent();  // cleanup stops its tick
+    list();
+    EXPECT_EQ(listed, (std::map<const Node*, std::size_t>{{node, 2}}));
 }
 
 TEST_F(SchedulerTest, SchedulingTheSameKeyAgainReplacesIt) {
