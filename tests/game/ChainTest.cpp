@@ -90,11 +90,7 @@ TEST(ScreenShape, PulseAndLeaveLeftRunTheirCourse) {
     };
     for (Mark m : {Mark{1, 0.8f}, Mark{2, 1.0f}, Mark{3, 0.8f}, Mark{4, 1.0f}}) {
         while (h.frames() < long(m.seconds * 60)) h.step();
-        // Later rounds start from carried-over time, so they land within float rounding.
-        EXPECT_NEAR(pulsing->getScale(), m.scale, 1e-5f) << m.seconds << " s";
-        if (m.seconds <= 2) {
-            EXPECT_EQ(pulsing->getScale(), m.scale) << m.seconds << " s";
-        }
+        EXPECT_EQ(pulsing->getScale(), m.scale) << m.seconds << " s";
         if (m.seconds == 1) {
             EXPECT_EQ(leaving->getPosition(), eng::Vec2(-120, 200));
         }
