@@ -1,6 +1,7 @@
 #include "platform/desktop/Monkey.h"
 
 #include <array>
+#include <cstdio>
 #include <vector>
 
 #include "engine/director/Director.h"
@@ -197,10 +198,17 @@ void Monkey::beforeFrame(ScriptTarget& input) {
 std::string Monkey::afterFrame() {
     LongLived owners = settings_.owners ? settings_.owners() : LongLived{};
     std::string broke = invariants_.check(eng::Director::get().getRunningScene(), owners);
-    if (broke.empty()) return broke;
-    return "monkey (seed " + std::to_string(settings_.seed) + ", frame " +
-           std::to_string(eng::Director::get().getFrameCount()) + ", event " +
-           std::to_string(sent_) + "): " + broke;
+    if (!broke.empty())
+        return "monkey (seed " + std::to_string(settings_.seed) + ", frame " +
+               std::to_string(eng::Director::get().getFrameCount()) + ", event " +
+               std::to_string(sent_) + "): " + broke;
+    if (finished() && !reported_) {
+        reported_ = true;
+        std::fprintf(stderr, "plumbrix: monkey: %llu events, %lu frames, peak %zu nodes\n",
+                     static_cast<unsigned long long>(sent_), eng::Director::get().getFrameCount(),
+                     invariants_.peakNodes());
+    }
+    return {};
 }
 
 }  // namespace desktop

@@ -31,7 +31,8 @@ public:
 
     /// Before a frame: sends at most one input to `input`.
     void beforeFrame(ScriptTarget& input);
-    /// After a frame: "" or what broke, with the seed and the frame.
+    /// After a frame: "" or what broke, with the seed and the frame. Once finished, writes one
+    /// line to standard error: events, frames, peak node count.
     std::string afterFrame();
     /// Every event sent and the last wait over.
     bool finished() const { return sent_ >= settings_.events && steps_.empty(); }
@@ -62,6 +63,7 @@ private:
     std::deque<Step> steps_;
     uint64_t sent_ = 0;
     bool fingerDown_ = false;
+    bool reported_ = false;
     MonkeyInvariants invariants_;
 };
 
