@@ -6,6 +6,8 @@
 
 #if PLUMBRIX_HAS_APP
 #include "app/AppDelegate.h"
+#include "app/Chain.h"
+#include "patient/Character.h"
 #endif
 #if PLUMBRIX_HAS_HOST_BRIDGE
 #include "app/HostBridge.h"
@@ -62,10 +64,19 @@ void installHostBridge(HostCallObserver, bool) {}
 void removeHostBridge() {}
 #endif
 
+LongLived longLived() {
+    LongLived owners;
+#if PLUMBRIX_HAS_APP
+    owners.figure = plumbrix::Character::INSTANCE.get();
+    if (plumbrix::sceneName) owners.held.push_back(plumbrix::sceneName);
+#endif
+    return owners;
+}
+
 }  // namespace
 
 GameHooks gameHooks() {
-    return {makeApplication, installHostBridge, removeHostBridge};
+    return {makeApplication, installHostBridge, removeHostBridge, longLived};
 }
 
 }  // namespace desktop

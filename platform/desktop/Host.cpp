@@ -21,6 +21,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/settings/Settings.h"
 #include "platform/desktop/Autoplay.h"
+#include "platform/desktop/Monkey.h"
 #include "platform/desktop/NodeDump.h"
 #include "platform/desktop/Recorder.h"
 #include "platform/desktop/Script.h"
@@ -84,8 +85,9 @@ private:
     ScriptTarget& input() { return recorder_ ? static_cast<ScriptTarget&>(*recorder_) : *this; }
     void deliverPointer(FingerPhase phase, eng::Vec2 viewPixels);
     std::optional<int> driverStep();
-    void runFrame(float dt);
-    bool driven() const { return script_ || autoplay_ || recorder_; }
+    /// One frame; false when the director did not run it (stopped).
+    bool runFrame(float dt);
+    bool driven() const { return script_ || autoplay_ || recorder_ || monkey_; }
     void setUpStores();
     void setUpAudio();
     void setUpHostBridge();
@@ -103,9 +105,11 @@ private:
     std::unique_ptr<Recorder> recorder_;  // before the drivers, which feed it
     std::unique_ptr<ScriptRunner> script_;
     std::unique_ptr<Autoplay> autoplay_;
+    std::unique_ptr<Monkey> monkey_;
     std::unique_ptr<eng::Application> app_;
     std::unique_ptr<Window> window_;
     std::unique_ptr<eng::SdlRenderer> renderer_;
+    std::string monkeyBroke_;  // what the monkey found broken; ends the run
     bool inBackground_ = false;
     eng::Vec2 lastView_;
     bool shutDown_ = false;
@@ -128,6 +132,9 @@ int Host::setUp() {
     if (int rc = openRecording(seed)) return rc;
     if (int rc = openScript()) return rc;
     setUpAutoplay(seed);
+    if (options_.monkey)
+        monkey_ = std::make_unique<Monkey>(
+            Monkey::Settings{*options_.monkey, seed, options_.trace, game_.longLived});
     // The display first: without one the program stops before any sound device opens.
     if (int rc = setUpDisplay()) return rc;
     setUpStores();
@@ -312,6 +319,10 @@ std::optional<int> Host::scriptStep(bool block) {
 
 // What the autoplay does before a frame: nullopt to run the frame, else the exit code.
 std::optional<int> Host::driverStep() {
+    if (monkey_) {
+        if (monkey_->finished()) return kExitOk;
+        monkey_->beforeFrame(input());
+    }
     if (!autoplay_) return std::nullopt;
     autoplay_->beforeFrame(input());
     // Headless the autoplay is a test: a screen it cannot leave fails the run.
@@ -319,9 +330,12 @@ std::optional<int> Host::driverStep() {
     return std::nullopt;
 }
 
-void Host::runFrame(float dt) {
+bool Host::runFrame(float dt) {
     if (recorder_) recorder_->deliver();
-    eng::Director::get().mainLoop(dt);
+    bool ran = eng::Director::get().mainLoop(dt);
+    if (monkey_) monkeyBroke_ = monkey_->afterFrame();
+    if (!monkeyBroke_.empty()) eng::logError("%s", monkeyBroke_.c_str());
+    return ran;
 }
 
 bool Host::timeIsUp() const {
@@ -335,6 +349,7 @@ int Host::runHeadless() {
         if (std::optional<int> rc = driverStep()) return *rc;
         if (timeIsUp()) return kExitOk;
         runFrame(float(kFrameSeconds));
+        if (!monkeyBroke_.empty()) return kExitFailure;
         if (d.hasEnded()) return kExitOk;
     }
 }
@@ -355,11 +370,11 @@ int Host::runWindow() {
         // A script's waits count frames, so a scripted run steps like a headless one; the
         // autoplay and a recording do too, so what is recorded replays frame for frame.
         double dt = driven() ? kFrameSeconds : std::clamp(measured, 0.0, kMaxFrameSeconds);
-        if (recorder_) recorder_->deliver();
-        if (!d.mainLoop(float(dt))) {
+        if (!runFrame(float(dt))) {
             if (window_->exposed()) d.drawScene();
             window_->waitForEvent(int(kFrameSeconds * 1000));
         }
+        if (!monkeyBroke_.empty()) return kExitFailure;
         if (d.hasEnded()) return kExitOk;
         pace(start);
     }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/director/Application.h"
+#include "platform/desktop/MonkeyInvariants.h"
 #include "platform/desktop/Options.h"
 
 namespace desktop {
@@ -21,6 +22,8 @@ struct GameHooks {
     /// Installs the game's desktop host bridge; with `openUrls` it opens web addresses.
     std::function<void(HostCallObserver observer, bool openUrls)> installHostBridge;
     std::function<void()> removeHostBridge;
+    /// The game's long-lived nodes (patient figure, held scenes) the monkey accounts for.
+    std::function<LongLived()> longLived{};
 };
 
 /// Exit codes of the program.
