@@ -65,6 +65,8 @@ public:
     bool hasEnded() const { return ended_; }
     Scene* getRunningScene() const { return running_.get(); }
     std::size_t sceneStackDepth() const { return stack_.size(); }
+    /// The scene stack, bottom first; the top is the running scene (or the one taking over).
+    const std::vector<RefPtr<Scene>>& sceneStack() const { return stack_; }
     /// Called with the scene that just became the running one (after replace, push, pop, and
     /// when a transition hands over). Hosts trace it.
     void setSceneObserver(std::function<void(Scene*)> observer) {

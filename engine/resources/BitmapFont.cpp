@@ -267,6 +267,12 @@ BitmapFont* BitmapFont::load(const std::string& file) {
     return slot.get();
 }
 
+std::size_t BitmapFont::cacheSize() {
+    std::size_t held = 0;
+    for (const auto& [file, font] : fontCache()) held += font ? 1 : 0;
+    return held;
+}
+
 void BitmapFont::clearCache() {
     fontCache().clear();
 }

@@ -25,6 +25,8 @@ public:
     static BitmapFont* load(const std::string& file);
     /// Forgets every loaded font (tests, or after the asset root changed).
     static void clearCache();
+    /// Fonts the cache holds (failures are remembered as empty slots and not counted).
+    static std::size_t cacheSize();
 
     const Glyph* glyph(char32_t c) const;
     float lineHeight() const { return lineHeight_; }

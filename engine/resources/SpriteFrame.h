@@ -42,6 +42,7 @@ public:
     bool addSpriteFramesWithFile(const std::string& plist);
     /// nullptr for an unknown name (callers use a placeholder).
     SpriteFrame* getSpriteFrameByName(const std::string& name) const;
+    std::size_t size() const { return frames_.size(); }
     void clear();
 
 private:

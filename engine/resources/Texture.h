@@ -55,6 +55,8 @@ public:
     /// The shared placeholder (magenta/black checks).
     Texture* placeholder();
     bool contains(const std::string& file) const;
+    /// Textures the cache holds (the placeholder included): a soak's leak count leaves them out.
+    std::size_t size() const { return textures_.size() + (placeholder_ ? 1 : 0); }
     void clear();
     /// A texture the engine draws itself (the particle dot), made once by `make` and cached
     /// under `key` until clear().

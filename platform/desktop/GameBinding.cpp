@@ -1,5 +1,7 @@
 #include "platform/desktop/GameBinding.h"
 
+#include <iterator>
+
 #include "engine/audio/Audio.h"
 #include "engine/director/Director.h"
 #include "engine/scene/Scene.h"
@@ -73,10 +75,35 @@ LongLived longLived() {
     return owners;
 }
 
+#if PLUMBRIX_HAS_APP
+// The monkey's tour: every screen the chain enters by replacing the running one. The lice hunt
+// is left out: it only ever runs pushed over the cure station, which the tour does visit.
+constexpr plumbrix::ScreenId kTour[] = {
+    plumbrix::ScreenId::MainMenu,   plumbrix::ScreenId::Selection,
+    plumbrix::ScreenId::Cure,       plumbrix::ScreenId::Germs,
+    plumbrix::ScreenId::Bandage,    plumbrix::ScreenId::HairCutting,
+    plumbrix::ScreenId::HairDoting, plumbrix::ScreenId::HairTransplant,
+    plumbrix::ScreenId::HairOil,    plumbrix::ScreenId::Capsule,
+    plumbrix::ScreenId::HairChange, plumbrix::ScreenId::Last,
+};
+constexpr int kTourScreens = int(std::size(kTour));
+#else
+constexpr int kTourScreens = 0;
+#endif
+
+bool openScreen([[maybe_unused]] int index) {
+#if PLUMBRIX_HAS_APP
+    return plumbrix::replaceWith(kTour[index % kTourScreens]);
+#else
+    return false;
+#endif
+}
+
 }  // namespace
 
 GameHooks gameHooks() {
-    return {makeApplication, installHostBridge, removeHostBridge, longLived};
+    return {makeApplication, installHostBridge, removeHostBridge,
+            longLived,       openScreen,        kTourScreens};
 }
 
 }  // namespace desktop

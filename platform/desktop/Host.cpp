@@ -133,8 +133,12 @@ int Host::setUp() {
     if (int rc = openScript()) return rc;
     setUpAutoplay(seed);
     if (options_.monkey)
-        monkey_ = std::make_unique<Monkey>(
-            Monkey::Settings{*options_.monkey, seed, options_.trace, game_.longLived});
+        monkey_ = std::make_unique<Monkey>(Monkey::Settings{.events = *options_.monkey,
+                                                            .seed = seed,
+                                                            .trace = options_.trace,
+                                                            .owners = game_.longLived,
+                                                            .openScreen = game_.openScreen,
+                                                            .screens = game_.screens});
     // The display first: without one the program stops before any sound device opens.
     if (int rc = setUpDisplay()) return rc;
     setUpStores();

@@ -24,6 +24,9 @@ struct GameHooks {
     std::function<void()> removeHostBridge;
     /// The game's long-lived nodes (patient figure, held scenes) the monkey accounts for.
     std::function<LongLived()> longLived{};
+    /// Opens the game's screen `index` at once (the monkey's tour), of `screens`.
+    std::function<bool(int index)> openScreen{};
+    int screens = 0;
 };
 
 /// Exit codes of the program.

@@ -165,8 +165,19 @@ void Monkey::planEvent() {
     ++sent_;
 }
 
+// Between events, with the finger up: every so many events the next screen of the chain.
+void Monkey::tour() {
+    if (!settings_.openScreen || settings_.screens <= 0 || sent_ == 0) return;
+    if (sent_ % settings_.eventsPerScreen != 0) return;
+    settings_.openScreen(nextScreen_);
+    nextScreen_ = (nextScreen_ + 1) % settings_.screens;
+}
+
 void Monkey::beforeFrame(ScriptTarget& input) {
-    if (steps_.empty() && sent_ < settings_.events) planEvent();
+    if (steps_.empty() && sent_ < settings_.events) {
+        tour();
+        planEvent();
+    }
     if (steps_.empty()) return;
     Step& step = steps_.front();
     switch (step.kind) {

@@ -25,6 +25,11 @@ public:
         std::string trace{};  ///< the trace file to keep checking, "" none
         /// The game's long-lived nodes; none when the game declares none.
         std::function<LongLived()> owners{};
+        /// Opens screen `index` of the game's chain (0 up to `screens` - 1) straight away: a
+        /// tour, so random play reaches screens it could not play its way to.
+        std::function<bool(int index)> openScreen{};
+        int screens = 0;
+        uint64_t eventsPerScreen = 400;
     };
 
     explicit Monkey(Settings settings);
@@ -47,6 +52,7 @@ private:
         int frames = 1;
     };
     void planEvent();
+    void tour();
     void planTap(eng::Vec2 at, int hold);
     void planDrag(eng::Vec2 from, eng::Vec2 to);
     eng::Vec2 randomPoint();
@@ -64,6 +70,7 @@ private:
     uint64_t sent_ = 0;
     bool fingerDown_ = false;
     bool reported_ = false;
+    int nextScreen_ = 0;
     MonkeyInvariants invariants_;
 };
 

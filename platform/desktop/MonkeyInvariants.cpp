@@ -9,6 +9,9 @@
 #include "engine/director/Director.h"
 #include "engine/director/Scheduler.h"
 #include "engine/director/Transition.h"
+#include "engine/resources/BitmapFont.h"
+#include "engine/resources/SpriteFrame.h"
+#include "engine/resources/Texture.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
 #include "platform/desktop/NodeDump.h"
@@ -133,6 +136,9 @@ std::vector<const eng::Node*> reachableNodes(const eng::Scene* running, const Lo
     std::unordered_set<const eng::Node*> seen;
     std::vector<const eng::Node*> out;
     collect(running, seen, out);
+    // Scenes waiting under the running one (a pushed station) are the director's to hold.
+    for (const eng::RefPtr<eng::Scene>& stacked : eng::Director::get().sceneStack())
+        collect(stacked.get(), seen, out);
     collect(owners.figure, seen, out);
     for (const eng::Node* held : owners.held) collect(held, seen, out);
     return out;
@@ -195,7 +201,10 @@ std::string MonkeyInvariants::checkCounts(const eng::Scene* running, std::size_t
     std::size_t timers = d.getScheduler().totalTimers();
     if (timers > limits_.timerCeiling) return std::to_string(timers) + " timers scheduled";
     std::size_t live = eng::Ref::liveCount();
-    std::size_t accounted = reachable + d.getActionManager().totalActions();
+    // Cached resources fill up as new pictures first show and stay bounded by the asset pack.
+    std::size_t cached = eng::TextureCache::get().size() + eng::SpriteFrameCache::get().size() +
+                         eng::BitmapFont::cacheSize();
+    std::size_t accounted = reachable + d.getActionManager().totalActions() + cached;
     std::size_t loose = live > accounted ? live - accounted : 0;
     if (loose > limits_.looseCeiling)
         return std::to_string(loose) + " engine objects alive outside every scene";

@@ -43,8 +43,8 @@ class MonkeyInvariants {
 public:
     struct Limits {
         std::size_t nodeCeiling = 5000;
-        /// Live engine objects that are neither reachable nodes nor running actions
-        /// (textures, frames, fonts, nodes a screen keeps off stage, the release pool).
+        /// Live engine objects that are neither reachable nodes, running actions nor cached
+        /// resources (nodes a screen keeps off stage, the release pool).
         std::size_t looseCeiling = 20000;
         std::size_t timerCeiling = 2000;
         /// Visits of one screen whose loose count rises every time before it counts as a leak.

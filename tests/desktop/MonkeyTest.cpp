@@ -12,6 +12,7 @@
 #include "engine/actions/Action.h"
 #include "engine/base/Ref.h"
 #include "engine/director/Director.h"
+#include "engine/resources/Texture.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
@@ -89,6 +90,17 @@ TEST_F(MonkeyInvariantsTest, AnActionOnANodeOutsideEverySceneIsCaught) {
     EXPECT_EQ(checkActionsReachable(reachable()), "");
 }
 
+// A station waiting under a pushed scene keeps its actions: the director holds it.
+TEST_F(MonkeyInvariantsTest, AScenePushedOverAnotherLeavesTheOneBelowReachable) {
+    auto* waiting = eng::Node::create();
+    layer->addChild(waiting);
+    waiting->runAction(eng::DelayTime::create(10));
+    eng::Director::get().pushScene(sceneWith(eng::makeAutoreleased<probe::HallLayer>()));
+    eng::Director::get().mainLoop(kFrame);
+    ASSERT_NE(running()->getChildren().front(), layer);
+    EXPECT_EQ(checkActionsReachable(reachable()), "");
+}
+
 TEST_F(MonkeyInvariantsTest, ANodeCountOverTheCeilingFails) {
     MonkeyInvariants invariants({.nodeCeiling = 10});
     EXPECT_EQ(invariants.check(running(), {}), "");
@@ -115,9 +127,13 @@ TEST_F(MonkeyInvariantsTest, AScreenThatKeepsMoreOnEveryVisitFails) {
     EXPECT_NE(broke.find("keeps more engine objects on every visit"), std::string::npos) << broke;
 }
 
+// Each visit shows a picture not shown before: the texture cache grows, which is no leak.
 TEST_F(MonkeyInvariantsTest, ASteadyScreenPasses) {
     MonkeyInvariants invariants({.risingVisits = 3, .settleFrames = 1});
     for (int visit = 0; visit < 8; ++visit) {
+        eng::TextureCache::get().addGenerated("visit " + std::to_string(visit), [] {
+            return eng::Texture::createFromPixels(1, 1, {0}, "dot");
+        });
         eng::Layer* next = visit % 2
                                ? static_cast<eng::Layer*>(eng::makeAutoreleased<probe::WardLayer>())
                                : eng::makeAutoreleased<probe::HallLayer>();
@@ -207,6 +223,7 @@ TEST_F(MonkeyInvariantsTest, TheMonkeySendsItsEventsAtAChildsPaceAndFinishes) {
 struct MonkeyRun {
     int code;
     std::string err;
+    std::string trace;
 };
 
 MonkeyRun monkeyRun(uint64_t events, uint64_t seed) {
@@ -219,18 +236,28 @@ MonkeyRun monkeyRun(uint64_t events, uint64_t seed) {
     test::ProcessOptions o;
     o.env = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "SDL_AUDIODRIVER"};
     test::RunResult r = test::run(argv, o, {}, 3600 * 1000);
-    return {r.code, r.err};
+    return {r.code, r.err, test::readFile(dir.file("trace.jsonl"))};
 }
 
-void expectClean(uint64_t events, uint64_t seed) {
+MonkeyRun expectClean(uint64_t events, uint64_t seed) {
     MonkeyRun r = monkeyRun(events, seed);
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_NE(r.err.find("monkey: " + std::to_string(events) + " events"), std::string::npos)
         << r.err;
+    return r;
 }
 
-TEST(MonkeyProgram, FiveThousandEventsTwoSeeds) {
-    for (uint64_t seed : {1u, 2u}) expectClean(5000, seed);
+// The monkey's tour opens the next screen every 400 events, so 5,000 reach all of them.
+TEST(MonkeyProgram, FiveThousandEventsTwoSeedsOnEveryScreen) {
+    for (uint64_t seed : {1u, 2u}) {
+        MonkeyRun r = expectClean(5000, seed);
+        for (const char* screen :
+             {"MainMenuScene", "SelectionScene", "CureScene", "GermsLayer", "BandigeScene",
+              "HairCuttingScene", "HairDotingScene", "HairTransplantScene", "HairOilScene",
+              "CapsuleGame", "HairChangeScene", "LastScene"})
+            EXPECT_NE(r.trace.find(std::string(R"("name":")") + screen + '"'), std::string::npos)
+                << "seed " << seed << " never saw " << screen;
+    }
 }
 
 // CTest runs these under the "long" label only.
