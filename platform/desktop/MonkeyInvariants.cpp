@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
-#include <unordered_set>
+#include <typeinfo>
+#include <utility>
+#include <vector>
 
 #include "engine/actions/ActionManager.h"
 #include "engine/base/Ref.h"
@@ -19,16 +21,46 @@
 namespace desktop {
 namespace {
 
-void collect(const eng::Node* node, std::unordered_set<const eng::Node*>& seen,
-             std::vector<const eng::Node*>& out) {
-    if (!node || !seen.insert(node).second) return;
-    out.push_back(node);
-    for (const eng::Node* child : node->getChildren()) collect(child, seen, out);
-    // A transition draws the scenes it leads from and to without holding them as children.
-    if (auto* fade = dynamic_cast<const eng::TransitionFade*>(node)) {
-        collect(fade->getOutScene(), seen, out);
-        collect(fade->getInScene(), seen, out);
+// The stage is a tree whose roots overlap: the stack's top is the running scene, a fade draws
+// scenes that are also on the stack, the figure is usually on stage. Each root is walked once.
+class Reach {
+public:
+    void root(const eng::Node* node) {
+        if (!node || isWalked(topOf(node))) return;
+        walked_.push_back(node);
+        walk(node);
     }
+    std::vector<const eng::Node*> take() { return std::move(out_); }
+
+private:
+    static const eng::Node* topOf(const eng::Node* node) {
+        while (node->getParent()) node = node->getParent();
+        return node;
+    }
+    bool isWalked(const eng::Node* top) const {
+        return std::find(walked_.begin(), walked_.end(), top) != walked_.end();
+    }
+    void walk(const eng::Node* node) {
+        out_.push_back(node);
+        for (const eng::Node* child : node->getChildren()) walk(child);
+        // A transition draws the scenes it leads from and to without holding them as children.
+        if (auto* fade = dynamic_cast<const eng::TransitionFade*>(node)) {
+            root(fade->getOutScene());
+            root(fade->getInScene());
+        }
+    }
+    std::vector<const eng::Node*> walked_;
+    std::vector<const eng::Node*> out_;
+};
+
+// Class names are looked up once per class, not once per node and frame.
+bool isFigureClass(const eng::Node& node) {
+    static std::vector<std::pair<const std::type_info*, bool>> known;
+    const std::type_info* type = &typeid(node);
+    for (const auto& [seen, figure] : known)
+        if (seen == type) return figure;
+    known.emplace_back(type, eng::className(node) == "Character");
+    return known.back().second;
 }
 
 // A syntax check of one JSON text, enough to tell a trace line that a reader would refuse.
@@ -133,21 +165,20 @@ private:
 }  // namespace
 
 std::vector<const eng::Node*> reachableNodes(const eng::Scene* running, const LongLived& owners) {
-    std::unordered_set<const eng::Node*> seen;
-    std::vector<const eng::Node*> out;
-    collect(running, seen, out);
+    Reach reach;
+    reach.root(running);
     // Scenes waiting under the running one (a pushed station) are the director's to hold.
     for (const eng::RefPtr<eng::Scene>& stacked : eng::Director::get().sceneStack())
-        collect(stacked.get(), seen, out);
-    collect(owners.figure, seen, out);
-    for (const eng::Node* held : owners.held) collect(held, seen, out);
-    return out;
+        reach.root(stacked.get());
+    reach.root(owners.figure);
+    for (const eng::Node* held : owners.held) reach.root(held);
+    return reach.take();
 }
 
 std::string checkOneFigure(const std::vector<const eng::Node*>& nodes, const LongLived& owners) {
     const eng::Node* found = nullptr;
     for (const eng::Node* n : nodes) {
-        if (eng::className(*n) != "Character") continue;
+        if (!isFigureClass(*n)) continue;
         if (found && found != n) return "two patient figures at once";
         found = n;
     }
