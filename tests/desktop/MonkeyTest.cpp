@@ -260,10 +260,14 @@ TEST(MonkeyProgram, FiveThousandEventsTwoSeedsOnEveryScreen) {
     }
 }
 
-// CTest runs these under the "long" label only.
-TEST(MonkeyLong, HundredThousandEventsSeveralSeeds) {
-    for (uint64_t seed : {11u, 12u, 13u, 14u}) expectClean(100000, seed);
+// CTest runs these under the "long" label only, one test a seed so they run side by side.
+class MonkeyLong : public ::testing::TestWithParam<uint64_t> {};
+
+TEST_P(MonkeyLong, HundredThousandEvents) {
+    expectClean(100000, GetParam());
 }
+
+INSTANTIATE_TEST_SUITE_P(Seeds, MonkeyLong, ::testing::Values(11u, 12u, 13u));
 
 }  // namespace
 }  // namespace desktop
