@@ -304,7 +304,8 @@ void BM_StartToFirstFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_StartToFirstFrame)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 
-// Peak memory of the autoplay over the time of one chain against twenty chains' time.
+// Peak memory of the autoplay over the time of one chain (about 290 game seconds from the
+// selection back to it) against twenty chains' time.
 void BM_ChainMemory(benchmark::State& state) {
     const int chainSeconds = int(state.range(0));
     long one = 0, twenty = 0;
@@ -323,7 +324,7 @@ void BM_ChainMemory(benchmark::State& state) {
     state.counters["twenty_kb"] = double(twenty);
     state.counters["growth"] = one > 0 ? double(twenty) / double(one) - 1 : 0;
 }
-BENCHMARK(BM_ChainMemory)->Arg(600)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChainMemory)->Arg(300)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 class GameReporter : public benchmark::ConsoleReporter {
 public:
