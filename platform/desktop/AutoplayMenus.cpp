@@ -1,6 +1,7 @@
 // Players of the screens around the treatment: consent, main menu, patient selection, the
 // hair style choice and the closing screen. Each looks a moment, then taps what leads on.
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 
 #include "engine/scene/Node.h"
@@ -63,12 +64,13 @@ private:
     bool chosen_ = false;
 };
 
-// A card of the patient's set in the strip's visible part, then the next button.
+// A few cards of the patient's set in the strip's visible part, as a child tries them on,
+// then the next button.
 class HairStylePlayer : public Player {
 public:
     void play(const Look& look, const Context& context, Plan& plan) override {
         if (context.frame < 80) return plan.wait(int(80 - context.frame));
-        if (const eng::Node* next = look.first("selection/next.png"); next && styled_) {
+        if (const eng::Node* next = look.first("selection/next.png"); next && tries_ >= kTries) {
             plan.moment("style");
             plan.tap(centre(*next));
             plan.wait(30);
@@ -77,9 +79,12 @@ public:
         std::vector<eng::Vec2> cards = visibleCards(look, context.patient);
         if (cards.empty()) return plan.wait(10);
         std::uniform_int_distribution<std::size_t> pick(0, cards.size() - 1);
-        plan.tap(cards[pick(*context.random)]);
-        plan.wait(60);
-        styled_ = true;
+        std::size_t card = pick(*context.random);
+        if (card == last_) card = (card + 1) % cards.size();  // another style, not the same again
+        last_ = card;
+        plan.tap(cards[card]);
+        plan.wait(kLookAtStyle);
+        ++tries_;
     }
 
 private:
@@ -100,7 +105,10 @@ private:
         }
         return points;
     }
-    bool styled_ = false;
+    static constexpr int kTries = 3;
+    static constexpr int kLookAtStyle = 80;  ///< frames looking at a style before the next
+    int tries_ = 0;
+    std::size_t last_ = SIZE_MAX;
 };
 
 }  // namespace
