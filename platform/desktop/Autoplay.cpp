@@ -92,6 +92,7 @@ void Autoplay::enter(const std::string& screen, ScriptTarget& input) {
     plan_.clear();
     player_ = playerFor(screen);
     framesOnScreen_ = 0;
+    ++entered_;
     eng::log("autoplay: playing %s", screen.c_str());
 }
 

@@ -47,6 +47,11 @@ public:
     int patient() const;
     /// Set once a screen has been played for too long: what and where.
     const std::string& stuck() const { return stuck_; }
+    /// The screen being played ("" before the first) and the frames since it came up.
+    const std::string& screen() const { return screen_; }
+    long framesOnScreen() const { return framesOnScreen_; }
+    /// Screens come up so far; it counts a screen that comes back (a pop) as a new one.
+    long screensEntered() const { return entered_; }
 
 private:
     void enter(const std::string& screen, ScriptTarget& input);
@@ -61,6 +66,7 @@ private:
     autoplay::Plan plan_;
     autoplay::Context context_;
     long framesOnScreen_ = 0;
+    long entered_ = 0;
     int chains_ = 0;
     std::string stuck_;
 };

@@ -21,6 +21,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/settings/Settings.h"
 #include "platform/desktop/Autoplay.h"
+#include "platform/desktop/AutoplayGallery.h"
 #include "platform/desktop/Monkey.h"
 #include "platform/desktop/NodeDump.h"
 #include "platform/desktop/Recorder.h"
@@ -81,6 +82,10 @@ private:
     int openTrace();
     int openRecording(uint64_t seed);
     void setUpAutoplay(uint64_t seed);
+    int openGallery();
+    /// After a frame: takes the pictures due; the exit code once all are taken or one failed.
+    std::optional<int> galleryStep();
+    int finishGallery(int rc) const;
     /// Where input goes: through the recorder when there is one, else straight to the game.
     ScriptTarget& input() { return recorder_ ? static_cast<ScriptTarget&>(*recorder_) : *this; }
     void deliverPointer(FingerPhase phase, eng::Vec2 viewPixels);
@@ -105,6 +110,7 @@ private:
     std::unique_ptr<Recorder> recorder_;  // before the drivers, which feed it
     std::unique_ptr<ScriptRunner> script_;
     std::unique_ptr<Autoplay> autoplay_;
+    std::unique_ptr<Gallery> gallery_;
     std::unique_ptr<Monkey> monkey_;
     std::unique_ptr<eng::Application> app_;
     std::unique_ptr<Window> window_;
@@ -132,6 +138,7 @@ int Host::setUp() {
     if (int rc = openRecording(seed)) return rc;
     if (int rc = openScript()) return rc;
     setUpAutoplay(seed);
+    if (int rc = openGallery()) return rc;
     if (options_.monkey)
         monkey_ = std::make_unique<Monkey>(Monkey::Settings{.events = *options_.monkey,
                                                             .seed = seed,
@@ -193,6 +200,19 @@ void Host::setUpAutoplay(uint64_t seed) {
         if (recorder_)
             recorder_->note("moment " + std::string(moment) + "-p" + std::to_string(patient));
     });
+}
+
+int Host::openGallery() {
+    if (options_.gallery.empty()) return kExitOk;
+    std::error_code ec;
+    std::filesystem::create_directories(options_.gallery, ec);
+    if (ec) {
+        eng::logError("--gallery: cannot make the folder '%s': %s", options_.gallery.c_str(),
+                      ec.message().c_str());
+        return kExitFailure;
+    }
+    gallery_ = std::make_unique<Gallery>(galleryShots(), options_.patient);
+    return kExitOk;
 }
 
 void Host::setUpStores() {
@@ -299,7 +319,7 @@ int Host::run() {
     }
     // The game sets its design size at launch; headless, the view is that size exactly.
     if (options_.headless) eng::Director::get().setViewSize(eng::Director::get().getWinSize());
-    return options_.headless ? runHeadless() : runWindow();
+    return finishGallery(options_.headless ? runHeadless() : runWindow());
 }
 
 // What the script says before a frame: nullopt to run the frame, else the exit code.
@@ -342,6 +362,36 @@ bool Host::runFrame(float dt) {
     return ran;
 }
 
+std::optional<int> Host::galleryStep() {
+    if (!gallery_) return std::nullopt;
+    // Only the screen the autoplay is playing: not a fade, not one that came up this frame.
+    eng::Scene* running = eng::Director::get().getRunningScene();
+    if (!running || running->isTransition() || screenName(running) != autoplay_->screen())
+        return std::nullopt;
+    double seconds = double(autoplay_->framesOnScreen()) / autoplay::kSecond;
+    for (std::string_view file : gallery_->due(autoplay_->screen(), autoplay_->patient(),
+                                               autoplay_->screensEntered(), seconds)) {
+        std::string path = (std::filesystem::path(options_.gallery) / file).string();
+        if (std::string error = shot(path); !error.empty()) {
+            eng::logError("%s", error.c_str());
+            return kExitFailure;
+        }
+    }
+    if (!gallery_->done()) return std::nullopt;
+    std::fprintf(stderr, "plumbrix: %d pictures written to %s\n", gallery_->taken(),
+                 options_.gallery.c_str());
+    return kExitOk;
+}
+
+// A run that ends before every picture is taken has not made the gallery.
+int Host::finishGallery(int rc) const {
+    if (rc != kExitOk || !gallery_ || gallery_->done()) return rc;
+    std::string files;
+    for (std::string_view file : gallery_->missing()) files.append(" ").append(file);
+    eng::logError("the run ended before these pictures were due:%s", files.c_str());
+    return kExitFailure;
+}
+
 bool Host::timeIsUp() const {
     return options_.seconds && eng::Director::get().getTotalTime() >= *options_.seconds - 1e-6;
 }
@@ -354,6 +404,7 @@ int Host::runHeadless() {
         if (timeIsUp()) return kExitOk;
         runFrame(float(kFrameSeconds));
         if (!monkeyBroke_.empty()) return kExitFailure;
+        if (std::optional<int> rc = galleryStep()) return *rc;
         if (d.hasEnded()) return kExitOk;
     }
 }
@@ -379,6 +430,7 @@ int Host::runWindow() {
             window_->waitForEvent(int(kFrameSeconds * 1000));
         }
         if (!monkeyBroke_.empty()) return kExitFailure;
+        if (std::optional<int> rc = galleryStep()) return *rc;
         if (d.hasEnded()) return kExitOk;
         pace(start);
     }

@@ -102,6 +102,11 @@ std::string setRecord(Options& o, std::string_view v) {
     return {};
 }
 
+std::string setGallery(Options& o, std::string_view v) {
+    o.gallery = v;
+    return {};
+}
+
 std::string setHelp(Options& o, std::string_view) {
     o.help = true;
     return {};
@@ -134,6 +139,8 @@ constexpr std::array kOptions = {
               setMonkey},
     OptionRow{"--record", "FILE", "write the session's input as a script ('-': standard output)",
               setRecord},
+    OptionRow{"--gallery", "DIR", "with --autoplay: a picture of every screen into DIR, then stop",
+              setGallery},
     OptionRow{"--version", "", "print the version and exit", setVersion},
     OptionRow{"--help", "", "print this help and exit", setHelp},
 };
@@ -165,8 +172,11 @@ std::string checkCombination(const Options& o) {
                " both want the finger: use one";
     if (o.patient && !o.autoplay && !o.monkey)
         return "--patient picks the autoplay's patient: add --autoplay or --monkey N";
-    if (o.headless && o.script.empty() && !o.seconds && !o.monkey)
-        return "--headless needs --script FILE, --seconds S or --monkey N to know when to stop";
+    if (!o.gallery.empty() && !o.autoplay)
+        return "--gallery takes its pictures while the autoplay plays: add --autoplay";
+    if (o.headless && o.script.empty() && !o.seconds && !o.monkey && o.gallery.empty())
+        return "--headless needs --script FILE, --seconds S, --monkey N or --gallery DIR to know "
+               "when to stop";
     return {};
 }
 

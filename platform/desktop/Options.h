@@ -22,6 +22,7 @@ struct Options {
     std::optional<int> patient;      ///< 1 or 2 for the autoplay; none: both in turn
     std::optional<uint64_t> monkey;  ///< random input events to send, checking every frame
     std::string record;              ///< "" none, "-" standard output: the input as a script
+    std::string gallery;             ///< "" none: folder for the autoplay's screen pictures
     bool help = false;
     bool version = false;
 };

@@ -52,6 +52,8 @@ TEST_F(OptionsTest, OutcomesAndMessages) {
         {{"--script"}, ParseOutcome::UsageError, "--script needs a value FILE"},
         {{"--headless=yes"}, ParseOutcome::UsageError, "takes no value"},
         {{"--assets", here + "/nowhere"}, ParseOutcome::UsageError, "is not a folder"},
+        {{"--headless", "--autoplay", "--gallery", here}, ParseOutcome::Run, ""},  // stops itself
+        {{"--gallery", here}, ParseOutcome::UsageError, "add --autoplay"},
     };
     for (const Case& c : cases) {
         std::string shown;
@@ -104,7 +106,7 @@ TEST_F(OptionsTest, HelpListsEveryOptionOnOneLine) {
     std::string help = usageText();
     for (const char* name :
          {"--headless", "--assets DIR", "--settings DIR", "--seed N", "--script FILE",
-          "--trace FILE", "--seconds S", "--log", "--version", "--help"}) {
+          "--trace FILE", "--seconds S", "--log", "--gallery DIR", "--version", "--help"}) {
         int lines = 0;
         for (const std::string& line : test::splitLines(help))
             if (line.find(std::string("  ") + name) == 0) ++lines;

@@ -68,7 +68,7 @@ TEST_F(ProgramTest, HelpAndVersion) {
     RunResult help = plumbrix({"--help"});
     EXPECT_EQ(help.code, 0);
     for (const char* name : {"--headless", "--assets", "--settings", "--seed", "--script",
-                             "--trace", "--seconds", "--log", "--version", "--help"})
+                             "--trace", "--seconds", "--log", "--gallery", "--version", "--help"})
         EXPECT_NE(help.out.find(std::string("\n  ") + name + " "), std::string::npos) << name;
     RunResult version = plumbrix({"--version"});
     EXPECT_EQ(version.code, 0);
@@ -159,6 +159,37 @@ TEST_F(ProgramTest, MissingAssetsAndNoSoundDeviceStillPlay) {
                                  o);
     EXPECT_EQ(silent.code, 0) << silent.err;
     EXPECT_NE(silent.err.find("no audio device"), std::string::npos) << silent.err;
+}
+
+TEST_F(ProgramTest, GalleryPicturesEveryScreenOfThePatientsChain) {
+    std::string folder = dir.file("screens/new");  // made as needed
+    RunResult r = plumbrix(headless({"--autoplay", "--patient", "1", "--gallery", folder}));
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.err.find("pictures written to " + folder), std::string::npos) << r.err;
+    std::vector<std::string> names, pictures;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+        pictures.push_back(test::readFile(entry.path().string()));
+        EXPECT_EQ(pngSize(pictures.back()), std::make_pair(640, 960)) << names.back();
+        EXPECT_EQ(names.back().find("patient2"), std::string::npos) << "patient 1 only";
+    }
+    std::sort(names.begin(), names.end());
+    ASSERT_GE(names.size(), 2u);
+    EXPECT_EQ(names.front(), "01-consent.png");
+    EXPECT_EQ(names.back(), "14-closing-patient1.png");
+    std::sort(pictures.begin(), pictures.end());
+    EXPECT_EQ(std::adjacent_find(pictures.begin(), pictures.end()), pictures.end())
+        << "two pictures alike: a shot missed its screen";
+
+    // Stopped before the cure station: what was due is there, the rest is named, exit 1. New
+    // settings, as the consent popup shows only until it is agreed to.
+    std::string early = dir.file("early");
+    RunResult cut = plumbrix({"--headless", "--settings", dir.file("fresh"), "--seed", "1",
+                              "--autoplay", "--gallery", early, "--seconds", "2.5"});
+    EXPECT_EQ(cut.code, 1);
+    EXPECT_NE(cut.err.find("04-cure-station-patient1.png"), std::string::npos) << cut.err;
+    EXPECT_TRUE(std::filesystem::exists(early + "/01-consent.png"));
+    EXPECT_TRUE(std::filesystem::exists(early + "/02-main-menu.png"));
 }
 
 TEST_F(ProgramTest, StandardInputDrivesTheGameLineByLine) {
