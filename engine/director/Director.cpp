@@ -269,8 +269,9 @@ void Director::dispatchInput() {
 }
 
 void Director::dispatch(const InputEvent& e) {
-    // Withheld while a transition runs (and before the first scene).
-    if (!running_ || running_->isTransition()) return;
+    // Withheld while a transition runs (and before the first scene), and from a screen that
+    // has already asked to leave in this frame: it is going, whatever else it would do.
+    if (!running_ || running_->isTransition() || next_) return;
     if (e.phase == Phase::Back) {
         for (const RefPtr<Layer>& layer : receiversOf(running_.get()).layers)
             if (layer->isBackKeyEnabled() && layer->isRunning()) layer->onBackKey();

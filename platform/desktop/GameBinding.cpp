@@ -10,6 +10,7 @@
 #include "app/AppDelegate.h"
 #include "app/Chain.h"
 #include "patient/Character.h"
+#include "stations/cure/CureScene.h"
 #endif
 #if PLUMBRIX_HAS_HOST_BRIDGE
 #include "app/HostBridge.h"
@@ -76,15 +77,16 @@ LongLived longLived() {
 }
 
 #if PLUMBRIX_HAS_APP
-// The monkey's tour: every screen the chain enters by replacing the running one. The lice hunt
-// is left out: it only ever runs pushed over the cure station, which the tour does visit.
+// The monkey's tour: every screen of the chain in its order, so random play reaches screens it
+// could not play its way to.
 constexpr plumbrix::ScreenId kTour[] = {
-    plumbrix::ScreenId::MainMenu,   plumbrix::ScreenId::Selection,
-    plumbrix::ScreenId::Cure,       plumbrix::ScreenId::Germs,
-    plumbrix::ScreenId::Bandage,    plumbrix::ScreenId::HairCutting,
-    plumbrix::ScreenId::HairDoting, plumbrix::ScreenId::HairTransplant,
-    plumbrix::ScreenId::HairOil,    plumbrix::ScreenId::Capsule,
-    plumbrix::ScreenId::HairChange, plumbrix::ScreenId::Last,
+    plumbrix::ScreenId::MainMenu,       plumbrix::ScreenId::Selection,
+    plumbrix::ScreenId::Cure,           plumbrix::ScreenId::LiceHunt,
+    plumbrix::ScreenId::Germs,          plumbrix::ScreenId::Bandage,
+    plumbrix::ScreenId::HairCutting,    plumbrix::ScreenId::HairDoting,
+    plumbrix::ScreenId::HairTransplant, plumbrix::ScreenId::HairOil,
+    plumbrix::ScreenId::Capsule,        plumbrix::ScreenId::HairChange,
+    plumbrix::ScreenId::Last,
 };
 constexpr int kTourScreens = int(std::size(kTour));
 #else
@@ -93,7 +95,19 @@ constexpr int kTourScreens = 0;
 
 bool openScreen([[maybe_unused]] int index) {
 #if PLUMBRIX_HAS_APP
-    return plumbrix::replaceWith(kTour[index % kTourScreens]);
+    plumbrix::ScreenId id = kTour[index % kTourScreens];
+    if (id != plumbrix::ScreenId::LiceHunt) return plumbrix::replaceWith(id);
+    // The hunt only ever runs pushed over a cure station, the way the station opens it.
+    eng::Scene* running = eng::Director::get().getRunningScene();
+    auto* cure = running && !running->getChildren().empty()
+                     ? dynamic_cast<plumbrix::CureScene*>(running->getChildren().front())
+                     : nullptr;
+    if (!cure) {
+        plumbrix::replaceWith(plumbrix::ScreenId::Cure);
+        return false;  // the hunt goes over it at the next event
+    }
+    cure->openlicehunt();
+    return true;
 #else
     return false;
 #endif

@@ -24,7 +24,8 @@ struct GameHooks {
     std::function<void()> removeHostBridge;
     /// The game's long-lived nodes (patient figure, held scenes) the monkey accounts for.
     std::function<LongLived()> longLived{};
-    /// Opens the game's screen `index` at once (the monkey's tour), of `screens`.
+    /// Opens the game's screen `index` at once (the monkey's tour), of `screens`; false when
+    /// it needs another screen under it first (opened instead).
     std::function<bool(int index)> openScreen{};
     int screens = 0;
 };

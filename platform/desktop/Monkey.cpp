@@ -165,12 +165,14 @@ void Monkey::planEvent() {
     ++sent_;
 }
 
-// Between events, with the finger up: every so many events the next screen of the chain.
+// Between events, with the finger up: every so many events the next screen of the chain. A
+// screen that could not be opened yet (one that needs another under it) is tried again at
+// the next event.
 void Monkey::tour() {
     if (!settings_.openScreen || settings_.screens <= 0 || sent_ == 0) return;
-    if (sent_ % settings_.eventsPerScreen != 0) return;
-    settings_.openScreen(nextScreen_);
-    nextScreen_ = (nextScreen_ + 1) % settings_.screens;
+    if (!tourRetry_ && sent_ % settings_.eventsPerScreen != 0) return;
+    tourRetry_ = !settings_.openScreen(nextScreen_);
+    if (!tourRetry_) nextScreen_ = (nextScreen_ + 1) % settings_.screens;
 }
 
 void Monkey::beforeFrame(ScriptTarget& input) {

@@ -26,10 +26,11 @@ public:
         /// The game's long-lived nodes; none when the game declares none.
         std::function<LongLived()> owners{};
         /// Opens screen `index` of the game's chain (0 up to `screens` - 1) straight away: a
-        /// tour, so random play reaches screens it could not play its way to.
+        /// tour, so random play reaches screens it could not play its way to. False when
+        /// the screen cannot be opened from here yet: the tour asks again at the next event.
         std::function<bool(int index)> openScreen{};
         int screens = 0;
-        uint64_t eventsPerScreen = 400;
+        uint64_t eventsPerScreen = 300;
     };
 
     explicit Monkey(Settings settings);
@@ -71,6 +72,7 @@ private:
     bool fingerDown_ = false;
     bool reported_ = false;
     int nextScreen_ = 0;
+    bool tourRetry_ = false;
     MonkeyInvariants invariants_;
 };
 

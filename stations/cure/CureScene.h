@@ -25,6 +25,8 @@ public:
     /// The scene the factory built last; the lice hunt push puts it on the stack. Does not
     /// own: the scene dies as usual when it is replaced.
     static eng::Scene* currentscene;
+    /// Pushes the station and lets the lice hunt take over (patient 2's tools button).
+    void openlicehunt();
     /// 1 while the station is left by the back key: its exit then disposes of the figure.
     static uint8_t flaggermsScene;
 
@@ -147,7 +149,6 @@ private:
 
     void tapprep(eng::Vec2 point);
     void taptoolsbutton();
-    void openlicehunt();
     void settlemoves();
     void picktool(cure::Tool tool);
     void dragtool(cure::Tool tool, eng::Vec2 point);

@@ -247,14 +247,15 @@ MonkeyRun expectClean(uint64_t events, uint64_t seed) {
     return r;
 }
 
-// The monkey's tour opens the next screen every 400 events, so 5,000 reach all of them.
+// The monkey's tour opens the next screen every 300 events, so 5,000 reach all of them,
+// the lice hunt pushed over a cure station as the station pushes it.
 TEST(MonkeyProgram, FiveThousandEventsTwoSeedsOnEveryScreen) {
     for (uint64_t seed : {1u, 2u}) {
         MonkeyRun r = expectClean(5000, seed);
         for (const char* screen :
-             {"MainMenuScene", "SelectionScene", "CureScene", "GermsLayer", "BandigeScene",
-              "HairCuttingScene", "HairDotingScene", "HairTransplantScene", "HairOilScene",
-              "CapsuleGame", "HairChangeScene", "LastScene"})
+             {"MainMenuScene", "SelectionScene", "CureScene", "LiceMiniGame", "GermsLayer",
+              "BandigeScene", "HairCuttingScene", "HairDotingScene", "HairTransplantScene",
+              "HairOilScene", "CapsuleGame", "HairChangeScene", "LastScene"})
             EXPECT_NE(r.trace.find(std::string(R"("name":")") + screen + '"'), std::string::npos)
                 << "seed " << seed << " never saw " << screen;
     }

@@ -151,6 +151,38 @@ TEST_F(InputTest, AHandlerThatReplacesTheSceneDoesNotLoseLaterEvents) {
     EXPECT_EQ(director().sceneStackDepth(), 1u);
 }
 
+// A screen that has asked to leave gets nothing more in that frame: a back key right after
+// the tap that pushed it under another screen would otherwise replace that screen, leaving
+// the pushed one on the stack for good.
+TEST_F(InputTest, ScreenThatAskedToLeaveGetsNoMoreInputThatFrame) {
+    struct Pusher : Layer {
+        void onTouchesEnded(const Touches&) override {
+            Director::get().pushScene(Director::get().getRunningScene());
+            Director::get().replaceScene(Scene::create());
+        }
+        void onBackKey() override {
+            ++backs;
+            Director::get().replaceScene(Scene::create());
+        }
+        int backs = 0;
+    };
+    auto* pusher = new Pusher();
+    pusher->init();
+    pusher->autorelease();
+    pusher->setTouchEnabled(true);
+    pusher->setBackKeyEnabled(true);
+    scene->addChild(pusher);
+    director().touchesEnded({at(1, {5, 5})});
+    director().backKey();
+    frames(1);
+    EXPECT_EQ(pusher->backs, 0);
+    EXPECT_NE(director().getRunningScene(), scene);
+    ASSERT_EQ(director().sceneStackDepth(), 2u);
+    director().popScene();
+    frames(1);
+    EXPECT_EQ(director().getRunningScene(), scene);
+}
+
 TEST_F(InputTest, AScrollViewSeesTheTouchesThatBeginInItWithoutTakingThem) {
     ProbeLayer* screen = layer("screen", 0, true, false);
     Node* strip = Node::create();

@@ -54,7 +54,8 @@ TEST_F(TransitionTest, ZeroFadeSwitchesAfterAFewFramesAndWithholdsTouchesMeanwhi
     ProbeLayer* newLayer = nullptr;
     Scene* next = screen("new", 2, &newLayer);
     director().replaceScene(TransitionFade::create(0, next));
-    EXPECT_EQ(frameWithTap(), "1 | old began 1 | old back | new enter");
+    // The old screen has asked to leave: the tap and the back key of this frame are dropped.
+    EXPECT_EQ(frameWithTap(), "1 | new enter");
     EXPECT_TRUE(director().getRunningScene()->isTransition());
     EXPECT_EQ(frameWithTap(), "2 | old exit") << "the old scene ran this frame, then left";
     EXPECT_EQ(oldTicks, 2);
