@@ -34,12 +34,12 @@ void collect(Node* node, bool visible, Receivers& out) {
     auto child = children.rbegin();
     for (; child != children.rend() && (*child)->getZOrder() >= 0; ++child)
         collect(*child, visible, out);
-    if (auto* menu = dynamic_cast<Menu*>(node)) {
+    if (Menu* menu = node->asMenu()) {
         if (visible) out.menus.emplace_back(menu);
-    } else if (auto* scroll = dynamic_cast<ScrollView*>(node)) {
+    } else if (ScrollView* scroll = node->asScrollView()) {
         if (visible) out.scrollViews.emplace_back(scroll);
     }
-    if (auto* layer = dynamic_cast<Layer*>(node)) out.layers.emplace_back(layer);
+    if (Layer* layer = node->asLayer()) out.layers.emplace_back(layer);
     for (; child != children.rend(); ++child) collect(*child, visible, out);
 }
 

@@ -23,6 +23,7 @@ using Touches = std::vector<Touch>;
 class Layer : public Node {
 public:
     static Layer* create();
+    Layer* asLayer() override { return this; }
 
     /// The engine layer's own setup: sizes the layer to the window (design size) with anchor
     /// (0, 0) at (0, 0). Returns false only when the engine is not running.

@@ -78,6 +78,7 @@ protected:
 
 class Menu : public Node {
 public:
+    Menu* asMenu() override { return this; }
     static Menu* create();
     static Menu* create(std::initializer_list<MenuItem*> items);
 

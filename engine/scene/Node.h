@@ -22,7 +22,10 @@
 namespace eng {
 
 class Action;
+class Layer;
+class Menu;
 class Renderer;
+class ScrollView;
 
 class Node : public Ref {
 public:
@@ -151,6 +154,12 @@ public:
     /// Image path or sheet frame name the node shows, empty when it shows none (tools and
     /// scripts find nodes by it).
     virtual std::string_view imageName() const { return {}; }
+
+    /// What the input routing looks for, asked of every node on each dispatch: a virtual
+    /// call is far cheaper there than a dynamic_cast.
+    virtual Layer* asLayer() { return nullptr; }
+    virtual Menu* asMenu() { return nullptr; }
+    virtual ScrollView* asScrollView() { return nullptr; }
 
 protected:
     Node();

@@ -8,6 +8,7 @@ namespace eng {
 
 class ScrollView : public Layer {
 public:
+    ScrollView* asScrollView() override { return this; }
     enum class Direction { Horizontal, Vertical, Both };
 
     /// `container` may be nullptr (an empty one is made). View size in points.
