@@ -42,20 +42,29 @@ std::vector<uint32_t> decode(const std::string& path, int& width, int& height, s
         why = IMG_GetError();
         return {};
     }
-    SurfacePtr rgba(SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_RGBA32, 0),
-                    SDL_FreeSurface);
+    // Pictures with alpha mostly decode as RGBA already: no second copy for those.
+    SurfacePtr converted(nullptr, SDL_FreeSurface);
+    SDL_Surface* rgba = loaded.get();
+    if (rgba->format->format != SDL_PIXELFORMAT_RGBA32) {
+        converted.reset(SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_RGBA32, 0));
+        rgba = converted.get();
+    }
     if (!rgba || rgba->w <= 0 || rgba->h <= 0) {
         why = rgba ? "image has no pixels" : SDL_GetError();
         return {};
     }
     width = rgba->w;
     height = rgba->h;
-    std::vector<uint32_t> pixels(size_t(width) * size_t(height));
     const auto* rows = static_cast<const uint8_t*>(rgba->pixels);
-    for (int y = 0; y < height; ++y) {
-        std::memcpy(&pixels[size_t(y) * size_t(width)], rows + size_t(y) * size_t(rgba->pitch),
-                    size_t(width) * 4);
+    const size_t rowBytes = size_t(width) * 4;
+    if (size_t(rgba->pitch) == rowBytes) {
+        const auto* first = reinterpret_cast<const uint32_t*>(rows);
+        return std::vector<uint32_t>(first, first + size_t(width) * size_t(height));
     }
+    std::vector<uint32_t> pixels(size_t(width) * size_t(height));
+    for (int y = 0; y < height; ++y)
+        std::memcpy(&pixels[size_t(y) * size_t(width)], rows + size_t(y) * size_t(rgba->pitch),
+                    rowBytes);
     return pixels;
 }
 
