@@ -87,8 +87,13 @@ public:
         for (int i = 0; i < kBars; ++i) bars_.push_back(box(*areas[i]));
         for (int i = 0; i < kZones; ++i) zones_.push_back(box(*areas[kBars + i]));
         for (const eng::Node* m : mouths) mouths_.push_back(box(*m));
-        capsule_ = capsule;
+        for (std::size_t r = 0; r < kEntryRules.size(); ++r) {
+            float a = radians(kEntryRules[r].heading), w = capsule.width, h = capsule.height;
+            turned_[r] = {(w * std::fabs(std::cos(a)) + h * std::fabs(std::sin(a))) / 2,
+                          (w * std::fabs(std::sin(a)) + h * std::fabs(std::cos(a))) / 2};
+        }
         open_.fill(true);
+        findInside();
         lay();
         return true;
     }
@@ -131,10 +136,17 @@ public:
         using Item = std::pair<float, int>;
         std::priority_queue<Item, std::vector<Item>, std::greater<>> open;
         uint64_t start = touches(from);
-        for (int i = 0; i < int(points_.size()); ++i) {
-            if (!swipe(from, start, i) || (ride(i) && !(start & points_[i].rideBar))) continue;
-            cost[i] = weight(from, i);
-            open.push({cost[i], i});
+        // The first swipe: the points around `from` that one move reaches.
+        const int reach = int(kSwipe / kGrid) + 1;
+        int fx = int(std::floor(from.x / kGrid)), fy = int(std::floor(from.y / kGrid));
+        for (int gy = fy - reach; gy <= fy + reach; ++gy) {
+            for (int gx = fx - reach; gx <= fx + reach; ++gx) {
+                int i = cell(gx, gy);
+                if (i < 0 || !swipe(from, start, i) || (ride(i) && !(start & points_[i].rideBar)))
+                    continue;
+                cost[i] = weight(from, i);
+                open.push({cost[i], i});
+            }
         }
         auto relax = [&](float c, int from, int to) {
             if (c < cost[to]) cost[to] = c, previous[to] = from, open.push({c, to});
@@ -148,7 +160,7 @@ public:
                 continue;
             }
             if (collects(points_[i].at, cells)) return unwind(previous, i);
-            for (int j : edges_[i]) relax(c + weight(points_[i].at, j), i, j);
+            for (int j : edgesOf(i)) relax(c + weight(points_[i].at, j), i, j);
         }
         return {};
     }
@@ -197,11 +209,10 @@ private:
     // What landing here does: the first open entry whose mouth the capsule, turned to its
     // tube's heading, would meet starts a ride; near misses are left alone.
     Landing landing(eng::Vec2 p, const Entry** entry, int* bar) const {
-        for (const EntryRule& rule : kEntryRules) {
+        for (std::size_t r = 0; r < kEntryRules.size(); ++r) {
+            const EntryRule& rule = kEntryRules[r];
             if (!bars_[rule.bar - 1].containsPoint(p)) continue;
-            float a = radians(rule.heading), w = capsule_.width, h = capsule_.height;
-            float hx = (w * std::fabs(std::cos(a)) + h * std::fabs(std::sin(a))) / 2;
-            float hy = (w * std::fabs(std::sin(a)) + h * std::fabs(std::cos(a))) / 2;
+            const auto [hx, hy] = turned_[r];
             for (const Entry& e : rule.entries) {
                 if (!e.mouth || !open_[e.pipe - 1]) continue;
                 const eng::Rect& mouth = mouths_[e.mouth - 1];
@@ -215,34 +226,44 @@ private:
         return Landing::Free;
     }
 
-    void lay() {
-        points_.clear();
-        index_.assign(std::size_t(kColumns * kRows), -1);
-        edges_.clear();
-        std::vector<std::pair<int, eng::Vec2>> rides;  // point, where its ride ends
+    // The grid points inside some tube, with what never changes about them; only the rides
+    // change as pipes are used up.
+    void findInside() {
+        inside_.clear();
         for (float y = kGrid / 2; y < kDesign.height; y += kGrid) {
             for (float x = kGrid / 2; x < kDesign.width; x += kGrid) {
                 eng::Vec2 p{x, y};
                 uint64_t inside = 0;
                 for (int i = 0; i < kBars; ++i)
                     if (bars_[i].containsPoint(p)) inside |= uint64_t(1) << i;
-                const Entry* entry = nullptr;
-                int bar = 0;
-                Landing l = inside ? landing(p, &entry, &bar) : Landing::Free;
-                if (!inside || l == Landing::Unsure) continue;
-                Point point{p, inside, touches(p), inZone(p)};
-                if (l == Landing::Ride) {
-                    point.rideBar = uint64_t(1) << (bar - 1);
-                    rides.push_back({int(points_.size()), entry->end});
-                }
-                points_.push_back(point);
+                if (inside) inside_.push_back({p, inside, touches(p), inZone(p)});
             }
+        }
+    }
+
+    void lay() {
+        points_.clear();
+        index_.assign(std::size_t(kColumns * kRows), -1);
+        edges_.clear();
+        std::vector<std::pair<int, eng::Vec2>> rides;  // point, where its ride ends
+        for (const Point& candidate : inside_) {
+            const Entry* entry = nullptr;
+            int bar = 0;
+            Landing l = landing(candidate.at, &entry, &bar);
+            if (l == Landing::Unsure) continue;
+            Point point = candidate;
+            if (l == Landing::Ride) {
+                point.rideBar = uint64_t(1) << (bar - 1);
+                rides.push_back({int(points_.size()), entry->end});
+            }
+            points_.push_back(point);
         }
         for (int i = 0; i < int(points_.size()); ++i)
             index_[std::size_t(int(points_[i].at.y / kGrid) * kColumns +
                                int(points_[i].at.x / kGrid))] = i;
         for (auto [i, end] : rides) points_[i].rideTo = nearestFree(end);
-        link();
+        edges_.assign(points_.size(), {});
+        linked_.assign(points_.size(), false);
     }
 
     // Rides end inside a tube: the nearest point around it stands for the end.
@@ -259,23 +280,33 @@ private:
         return best;
     }
 
-    void link() {
+    // The grid steps one swipe reaches; grid points lie a whole number of steps apart.
+    static std::vector<std::pair<int, int>> swipeSteps() {
         const int reach = int(kSwipe / kGrid);
-        edges_.resize(points_.size());
-        for (int i = 0; i < int(points_.size()); ++i) {
-            if (points_[i].rideBar) continue;  // a ride point leads on by its ride alone
-            int gx = int(points_[i].at.x / kGrid), gy = int(points_[i].at.y / kGrid);
-            for (int dy = -reach; dy <= reach; ++dy) {
-                for (int dx = -reach; dx <= reach; ++dx) {
-                    int j = cell(gx + dx, gy + dy);
-                    if (j < 0 || j == i) continue;
-                    const Point& to = points_[j];
-                    uint64_t need = to.rideBar ? to.rideBar : to.inside;
-                    if (points_[i].at.distance(to.at) <= kSwipe && (points_[i].touches & need))
-                        edges_[i].push_back(j);
-                }
-            }
+        std::vector<std::pair<int, int>> steps;
+        for (int dy = -reach; dy <= reach; ++dy)
+            for (int dx = -reach; dx <= reach; ++dx)
+                if ((dx || dy) && dx * dx + dy * dy <= reach * reach) steps.emplace_back(dx, dy);
+        return steps;
+    }
+
+    // A point's swipes, worked out when a search first reaches it: most are never reached
+    // before the nearest cell is found.
+    const std::vector<int>& edgesOf(int i) const {
+        static const std::vector<std::pair<int, int>> steps = swipeSteps();
+        std::vector<int>& edges = edges_[i];
+        if (linked_[i]) return edges;
+        linked_[i] = true;
+        if (points_[i].rideBar) return edges;  // a ride point leads on by its ride alone
+        int gx = int(points_[i].at.x / kGrid), gy = int(points_[i].at.y / kGrid);
+        for (auto [dx, dy] : steps) {
+            int j = cell(gx + dx, gy + dy);
+            if (j < 0) continue;
+            const Point& to = points_[j];
+            uint64_t need = to.rideBar ? to.rideBar : to.inside;
+            if (points_[i].touches & need) edges.push_back(j);
         }
+        return edges;
     }
 
     static std::vector<int> unwind(const std::vector<int>& previous, int last) {
@@ -286,10 +317,13 @@ private:
     }
 
     std::vector<eng::Rect> bars_, zones_, mouths_;
-    eng::Size capsule_;
+    std::array<std::pair<float, float>, kEntryRules.size()>
+        turned_{};  ///< capsule half box per rule
     std::array<bool, kPipes> open_{};
+    std::vector<Point> inside_;  ///< every grid point in a tube, rides not yet decided
     std::vector<Point> points_;
-    std::vector<std::vector<int>> edges_;
+    mutable std::vector<std::vector<int>> edges_;
+    mutable std::vector<bool> linked_;
     std::vector<int> index_;  ///< grid cell to point, -1 where the capsule cannot stand
 };
 
