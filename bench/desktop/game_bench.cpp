@@ -269,9 +269,11 @@ std::string settingsFolder() {
            ("plumbrix-game-bench-s" + std::to_string(::getpid()));
 }
 
-// The autoplay playing the chain headless: game seconds a second of wall time.
+// The autoplay playing the chain headless from launch: game seconds a second of wall time.
+// One chain (300 game seconds) includes decoding every picture of the game once; twenty show
+// the pace the chain keeps.
 void BM_HeadlessChain(benchmark::State& state) {
-    const double simulated = 1200;
+    const double simulated = double(state.range(0));
     double wall = 0;
     for (auto _ : state) {
         ChildRun r = runProgram({"--headless", "--autoplay", "--seed", "1", "--settings",
@@ -281,7 +283,12 @@ void BM_HeadlessChain(benchmark::State& state) {
     }
     state.counters["game_s_per_s"] = simulated * double(state.iterations()) / wall;
 }
-BENCHMARK(BM_HeadlessChain)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HeadlessChain)
+    ->Arg(300)
+    ->Arg(6000)
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 
 // Start to the first drawn frame (one frame, then a shot of it), against start and exit.
 void BM_StartToFirstFrame(benchmark::State& state) {
@@ -341,9 +348,12 @@ public:
                 std::printf("ratio  %-30s %6.3f  (%.0f us / %.0f us, %.0f quads)  <= 1.3\n", name,
                             value(*r, "ratio"), value(*r, "engine_us"), value(*r, "raw_us"),
                             value(*r, "quads"));
-        if (const Run* r = find("BM_HeadlessChain"))
-            std::printf("headless chain: %.0f game seconds a second (>= 2000)\n",
-                        value(*r, "game_s_per_s"));
+        const std::pair<const char*, const char*> chains[] = {
+            {"BM_HeadlessChain/300/", "one chain"}, {"BM_HeadlessChain/6000/", "twenty chains"}};
+        for (const auto& [name, label] : chains)
+            if (const Run* r = find(name))
+                std::printf("headless %s: %.0f game seconds a second (>= 2000)\n", label,
+                            value(*r, "game_s_per_s"));
         if (const Run* r = find("BM_StartToFirstFrame"))
             std::printf("start to first frame %.1f ms (start and exit %.1f ms)\n",
                         value(*r, "first_ms"), value(*r, "bare_ms"));
