@@ -312,14 +312,15 @@ void BM_StartToFirstFrame(benchmark::State& state) {
 BENCHMARK(BM_StartToFirstFrame)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 
 // Peak memory of the autoplay over the time of one chain (about 290 game seconds from the
-// selection back to it) against twenty chains' time.
+// selection back to it) against twenty chains' time, one patient throughout: the other
+// patient's pictures, loaded once on its first chain, would otherwise pass for growth.
 void BM_ChainMemory(benchmark::State& state) {
     const int chainSeconds = int(state.range(0));
     long one = 0, twenty = 0;
     for (auto _ : state) {
         auto play = [&](int chains) {
-            return runProgram({"--headless", "--autoplay", "--seed", "1", "--settings",
-                               settingsFolder(), "--seconds",
+            return runProgram({"--headless", "--autoplay", "--patient", "1", "--seed", "1",
+                               "--settings", settingsFolder(), "--seconds",
                                std::to_string(chainSeconds * chains)});
         };
         ChildRun a = play(1), b = play(20);
