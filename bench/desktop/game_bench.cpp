@@ -42,15 +42,32 @@ constexpr float kFrame = 1.0f / 60;
 constexpr int kBalls = 16;
 
 // Keeps every quad of a frame, so the raw loop can draw the very same ones.
+// Keeps the quads of the frame being drawn, and hands every call on to `next` (none while
+// the screen is being set up): the raw loop then draws exactly the frame the engine drew.
 class QuadTape : public eng::Renderer {
 public:
-    void beginFrame() override { quads.clear(); }
-    void drawQuad(const eng::DrawQuad& q) override { quads.push_back(q); }
-    void pushClip(const eng::Rect&) override {}
-    void popClip() override {}
-    void fillScreen(eng::Color4B) override {}
-    void endFrame() override {}
+    void beginFrame() override {
+        quads.clear();
+        if (next) next->beginFrame();
+    }
+    void drawQuad(const eng::DrawQuad& q) override {
+        quads.push_back(q);
+        if (next) next->drawQuad(q);
+    }
+    void pushClip(const eng::Rect& r) override {
+        if (next) next->pushClip(r);
+    }
+    void popClip() override {
+        if (next) next->popClip();
+    }
+    void fillScreen(eng::Color4B c) override {
+        if (next) next->fillScreen(c);
+    }
+    void endFrame() override {
+        if (next) next->endFrame();
+    }
     std::vector<eng::DrawQuad> quads;
+    eng::Renderer* next = nullptr;
 };
 
 double threadSeconds() {
@@ -107,29 +124,27 @@ public:
         d.touchesEnded(t);
         d.mainLoop(kFrame);
     }
-    /// Records one frame's quads (the raw loop's script), then draws with the SDL renderer.
-    void ready() {
-        eng::Director::get().mainLoop(kFrame);
-        quads_ = tape_.quads;
-        eng::Director::get().setRenderer(renderer_.get());
-    }
+    /// From now on the engine draws with the SDL renderer, its quads kept for the raw loop.
+    void ready() { tape_.next = renderer_.get(); }
     void rawFrame();
-    std::size_t quads() const { return quads_.size(); }
+    std::size_t quads() const { return tape_.quads.size(); }
+    const eng::SdlRenderer::Counts& counts() const { return renderer_->counts(); }
 
 private:
     std::filesystem::path settingsDir_;
     std::unique_ptr<eng::SdlRenderer> renderer_;
     QuadTape tape_;
-    std::vector<eng::DrawQuad> quads_;
 };
 
 // The recorded quads through SDL_RenderCopyF (upright) or SDL_RenderCopyExF (turned,
-// scaled unevenly or flipped), with the tint and blend each one asks for.
+// scaled unevenly or flipped), with the tint and blend each one asks for; fully transparent
+// ones (overlays waiting to fade in) are skipped, as any loop drawing the picture would.
 void Stage::rawFrame() {
     SDL_Renderer* r = renderer_->sdl();
     SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
     SDL_RenderClear(r);
-    for (const eng::DrawQuad& q : quads_) {
+    for (const eng::DrawQuad& q : tape_.quads) {
+        if (q.color.a == 0) continue;
         const eng::AffineTransform& m = q.transform;
         float sx = std::hypot(m.a, m.b), sy = std::hypot(m.c, m.d);
         float w = q.size.width * sx, h = q.size.height * sy;
@@ -176,6 +191,11 @@ void alternate(benchmark::State& state, Stage& stage) {
     state.counters["raw_us"] = raw / n * 1e6;
     state.counters["ratio"] = raw > 0 ? engine / raw : 0;
     state.counters["quads"] = double(stage.quads());
+    // How the engine drew its last frame: the skewed quads cost most (SDL's triangles).
+    state.counters["copies"] = double(stage.counts().copies);
+    state.counters["geometry"] = double(stage.counts().geometry);
+    state.counters["turned"] = double(stage.counts().rotatedCopies);
+    state.counters["skipped"] = double(stage.counts().skipped);
 }
 
 // Capsule maze in play: past the countdown every germ is out.
