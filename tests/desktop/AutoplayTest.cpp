@@ -2,12 +2,15 @@
 // 2, 1, 2. The trace must follow the chain screen by screen, ask for the interstitials at
 // their moments and miss no asset; the recorded session, replayed with a dump at the start
 // of every cure station, must give the same trace and show a fresh figure for each patient.
+// The cure station's sounds must come in the order of its play.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tests/desktop/JsonParse.h"
@@ -45,7 +48,7 @@ const Placement kPlacements[] = {
 
 struct Event {
     long frame;
-    std::string ev, name, arg;
+    std::string ev, name, arg, op;
 };
 
 test::RunResult plumbrix(const std::vector<std::string>& args) {
@@ -65,7 +68,7 @@ std::vector<Event> events(const std::string& trace) {
         // A scene's name, a host call's method, a missing asset's file.
         out.push_back({long((*j)["f"].number), (*j)["ev"].string,
                        (*j)["name"].string + (*j)["method"].string + (*j)["file"].string,
-                       (*j)["arg"].string});
+                       (*j)["arg"].string, (*j)["op"].string});
     }
     return out;
 }
@@ -78,6 +81,61 @@ std::vector<std::vector<Event>> chains(const std::vector<Event>& all) {
         if (!out.empty()) out.back().push_back(e);
     }
     if (!out.empty()) out.pop_back();  // the unfinished last one
+    return out;
+}
+
+// The cure station's sounds as the autoplay plays it: marker, scissors, eraser machine, the
+// tools button, then the tools in the autoplay's order (cutter, pus picker, tuzer, blister
+// syringe, injection, tube) and the germ machine. Re-picking a tool adds pick-up sounds, so
+// the trace must hold these in order but may hold more (and patient 2 may cry "It Hurts" too).
+constexpr std::string_view kSelect = "sounds/toolselect.mp3", kThink = "sounds/thinkingsound.mp3",
+                           kSnip = "sounds/scisorsound.mp3",
+                           kBottle = "sounds/bottle opening sound.mp3";
+constexpr std::string_view kCry = "the patient's cry", kLiceHunt = "the lice hunt";
+struct Sounds {
+    std::array<std::string_view, 3> files;
+    int times;
+};
+constexpr Sounds kCureSounds[] = {
+    {{kSelect, kBottle}, 1},              // the marker's first move, the cap flies
+    {{kSelect}, 5},                       // five dots
+    {{kSelect}, 1},                       // scissors taken
+    {{kSnip}, 4},                         // four locks
+    {{kSelect}, 1},                       // the machine's first move
+    {{kSelect, kCry}, 6},                 // six tufts
+    {{"sounds/btnclick.wav"}, 1},         // the tools button
+    {{kLiceHunt}, 1},                     // patient 2 only
+    {{kThink, kSelect}, 1},               // cutter
+    {{kCry}, 4},                          // four wounds
+    {{kThink, kSelect}, 1},               // pus picker
+    {{"sounds/tuzerpicksound.mp3"}, 12},  // six drops, each onto the tray
+    {{kThink, kSelect}, 1},               // tuzer
+    {{kThink, kSelect}, 1},               // blister syringe
+    {{"sounds/bumpblastsound.mp3", kCry, kBottle}, 2},
+    {{kThink, kSelect}, 1},  // injection
+    {{kSnip, "sounds/inj_push.wav", kCry}, 2},
+    {{kThink, kSelect}, 1},                     // tube
+    {{kSelect, "sounds/tv distorted.wav"}, 1},  // the germ machine
+};
+
+/// The files an entry stands for: the patient's cry, the fifteen squashes of patient 2's lice
+/// hunt (none for patient 1), or itself.
+std::vector<std::string> filesOf(std::string_view entry, int patient) {
+    if (entry == kCry) return {patient == 1 ? "sounds/mancrysound.wav" : "sounds/girlscream.wav"};
+    if (entry == kLiceHunt)
+        return std::vector<std::string>(patient == 1 ? 0 : 15, "sounds/licekillsound.wav");
+    if (entry.empty()) return {};
+    return {std::string(entry)};
+}
+
+std::vector<std::string> cureSounds(int patient) {
+    std::vector<std::string> out;
+    for (const Sounds& s : kCureSounds)
+        for (int i = 0; i < s.times; ++i)
+            for (std::string_view entry : s.files) {
+                std::vector<std::string> files = filesOf(entry, patient);
+                out.insert(out.end(), files.begin(), files.end());
+            }
     return out;
 }
 
@@ -224,6 +282,31 @@ TEST_F(AutoplayTest, EveryCureStationShowsAFreshFigureForItsPatient) {
     }
     ASSERT_EQ(first.size(), 2u);
     EXPECT_NE(first[1], first[2]);
+}
+
+TEST_F(AutoplayTest, TheCureStationsSoundsComeInTheOrderOfPlay) {
+    std::vector<std::vector<Event>> played = chains(events(file("played.trace")));
+    ASSERT_GE(played.size(), std::size_t(kChains));
+    for (int k = 0; k < kChains; ++k) {
+        SCOPED_TRACE("chain " + std::to_string(k + 1));
+        // From the station's first entry to the germ blaster, the lice hunt included.
+        std::vector<Event> sounds;
+        bool cure = false;
+        for (const Event& e : played[std::size_t(k)]) {
+            if (e.ev == "scene" && e.name == "CureScene") cure = true;
+            if (e.ev == "scene" && e.name == "GermsLayer") break;
+            if (cure && e.ev == "effect" && e.op == "play") sounds.push_back(e);
+        }
+        const std::vector<std::string> expected = cureSounds(k % 2 + 1);
+        std::size_t next = 0;
+        long last = 0;  // the frame of the last sound found in its place
+        for (const Event& e : sounds) {
+            if (next < expected.size() && e.name == expected[next]) ++next, last = e.frame;
+        }
+        EXPECT_EQ(next, expected.size())
+            << "after frame " << last << ", sound " << next + 1 << " of " << expected.size()
+            << " is missing: " << (next < expected.size() ? expected[next] : "");
+    }
 }
 
 }  // namespace
