@@ -675,54 +675,69 @@ TEST_F(CapsuleTest, LosingTheLastCapsuleWithCellsLeftEndsTheGameInTheNextFrame) 
 
 TEST_F(CapsuleTest,
        CollectingTheLastCellWinsTheGermsFreezeAndBurstAndTheButtonsComeTwoSecondsLater) {
-    // Germs 5 to 8 patrol away from the start; 1 to 4 are still in the house.
-    h.step(int(frameat(5.7f) - h.frames()));
+    // How long after the win germ 1, 2, ... 8 bursts.
+    constexpr std::array<float, 8> kBurstsAfterWin{0, 0.3f, 0.6f, 0.9f, 1.2f, 1.5f, 1.8f, 2.0f};
+    // The house has opened: all eight germs patrol.
+    h.advance(10.7f);
     for (eng::Sprite* cell : g->cells) cell->setVisible(false);
     g->cells[3]->setVisible(true);  // C4, at the left end of rec12
     grab(1);
     slide(kStart, {322, 793});
-    slide({322, 793}, {240, 793}, [&] { return !g->cells[3]->isVisible(); });
+    bool patrolling = false;  // every germ out and moving in the frame before the win
+    slide({322, 793}, {240, 793}, [&] {
+        if (!g->cells[3]->isVisible()) return true;
+        patrolling = std::all_of(g->germs.begin(), g->germs.end(), [](const eng::Sprite* germ) {
+            return germ->isVisible() && germ->getNumberOfRunningActions() > 0;
+        });
+        return false;
+    });
     ASSERT_FALSE(g->cells[3]->isVisible());
+    ASSERT_NE(capsule(1), nullptr);
+    EXPECT_TRUE(patrolling);
     const long won = h.frames();
     EXPECT_FALSE(g->play);
     EXPECT_FALSE(g->scorebar->isVisible());
     EXPECT_FALSE(g->scorelabel->isVisible());
     for (const eng::Sprite* c : g->capsules) EXPECT_EQ(c->getTag(), CapsuleGame::kLocked);
     std::array<eng::Vec2, 8> frozen;
-    for (int tag = 1; tag <= 8; ++tag) frozen[std::size_t(tag - 1)] = germ(tag)->getPosition();
+    for (int tag = 1; tag <= 8; ++tag) {
+        frozen[std::size_t(tag - 1)] = germ(tag)->getPosition();
+        EXPECT_EQ(germ(tag)->getNumberOfRunningActions(), 0) << tag;
+    }
 
-    // A win clears play: the capsule can be neither grabbed nor moved.
-    const eng::Vec2 held = capsule(1)->getPosition();
-    h.touchDown(held);
-    h.step();
-    h.touchMove({300, 806});
-    h.step();
-    EXPECT_EQ(capsule(1)->getPosition(), held);
-    release();
-
-    // Germ k bursts at the k-th time of kBurstAt after the win; the buttons come at 2 s and
+    // Each germ stays where it froze and bursts there in its turn, with a sound of its own.
+    // Meanwhile the capsule can be neither grabbed nor moved, and the buttons come at 2 s and
     // cannot be tapped before.
+    const eng::Vec2 held = capsule(1)->getPosition();
     const int monstersatwin = monsters();
-    std::array<long, 8> burst{};
+    std::array<long, 8> burst{}, moved{};
+    std::array<int, 8> sounds{};
     long buttons = -1;
-    while (h.frames() < won + frames(2.5f)) {
-        if (h.frames() == won + frames(1)) {
-            h.tap(kTryAgain.at);
-            ASSERT_EQ(h.screen<CapsuleGame>(), g) << "try again was tapped before its time";
-        }
-        for (int tag = 1; tag <= 8; ++tag) {
-            if (burst[std::size_t(tag - 1)] == 0 && !germ(tag)->isVisible() &&
-                germ(tag)->getPosition() != kGermHouse)
-                burst[std::size_t(tag - 1)] = h.frames();
+    for (long after = 0; after < frames(2.5f); ++after) {
+        for (std::size_t i = 0; i < 8; ++i) {
+            const eng::Sprite* germ = g->germs[i];
+            if (burst[i] == 0 && !germ->isVisible()) {
+                burst[i] = h.frames();
+                sounds[i] = h.audio().count(kBurst);
+            }
+            if (moved[i] == 0 && germ->getPosition() != frozen[i]) moved[i] = h.frames();
         }
         if (buttons < 0 && g->skip->getOpacity() == 255) buttons = h.frames();
+        if (after == 1) h.touchDown(held);
+        if (after == 2) h.touchMove({300, 806});
+        if (after == 3 || after == frames(1) + 1) h.touchUp(kNowhere);
+        if (after == frames(1)) h.touchDown(kTryAgain.at);
         h.step();
+        ASSERT_EQ(h.screen<CapsuleGame>(), g) << "try again was tapped before its time";
     }
-    for (int tag = 5; tag <= 8; ++tag) {
-        SCOPED_TRACE(tag);
-        EXPECT_EQ(burst[std::size_t(tag - 1)] - (won - 1), frameat(kBurstAt[std::size_t(tag - 1)]));
-        EXPECT_EQ(germ(tag)->getPosition(), frozen[std::size_t(tag - 1)]);
-        EXPECT_EQ(g->germsmokes[std::size_t(tag - 1)]->getPosition(), frozen[std::size_t(tag - 1)]);
+    EXPECT_EQ(capsule(1)->getPosition(), held);
+    for (std::size_t i = 0; i < 8; ++i) {
+        SCOPED_TRACE("germ " + std::to_string(i + 1));
+        EXPECT_EQ(burst[i] - (won - 1), frameat(kBurstsAfterWin[i]));
+        EXPECT_EQ(sounds[i], int(i + 1));
+        EXPECT_EQ(moved[i], 0) << "moved after the win";
+        EXPECT_TRUE(g->germsmokes[i]->isVisible());
+        EXPECT_EQ(g->germsmokes[i]->getPosition(), frozen[i]);
     }
     EXPECT_EQ(buttons - (won - 1), frameat(2));
     EXPECT_EQ(g->tryagain->getOpacity(), 255);
