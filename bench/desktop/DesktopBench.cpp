@@ -4,19 +4,17 @@
 //   build/release/bench/desktop/desktop_bench
 #include <SDL.h>
 #include <benchmark/benchmark.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "bench/desktop/BenchKit.h"
 #include "engine/actions/Action.h"
 #include "engine/base/Random.h"
 #include "engine/base/Ref.h"
@@ -147,24 +145,17 @@ struct RawLoop {
     }
 };
 
-// CPU time of this thread: other work on a busy machine does not count against either side.
-double threadSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
-
 // Engine frames and raw frames taken in turns, so both meet the same machine; the counters
 // hold each side's time per frame and their ratio.
 template <class EngineFrame, class RawFrame>
 void alternate(benchmark::State& state, EngineFrame engineFrame, RawFrame rawFrame) {
     double engine = 0, raw = 0;
     for (auto _ : state) {
-        double t0 = threadSeconds();
+        double t0 = bench::threadSeconds();
         engineFrame();
-        double t1 = threadSeconds();
+        double t1 = bench::threadSeconds();
         rawFrame();
-        double t2 = threadSeconds();
+        double t2 = bench::threadSeconds();
         engine += t1 - t0;
         raw += t2 - t1;
         state.SetIterationTime(t2 - t0);
@@ -226,9 +217,9 @@ void BM_FrameNoDraw4000(benchmark::State& state) {
     eng::Director::get().setRenderer(&null);
     double spent = 0;
     for (auto _ : state) {
-        double t0 = threadSeconds();
+        double t0 = bench::threadSeconds();
         eng::Director::get().mainLoop(kFrame);
-        double t = threadSeconds() - t0;
+        double t = bench::threadSeconds() - t0;
         spent += t;
         state.SetIterationTime(t);
     }
@@ -237,26 +228,6 @@ void BM_FrameNoDraw4000(benchmark::State& state) {
 BENCHMARK(BM_FrameNoDraw4000)->UseManualTime()->MinTime(1)->Unit(benchmark::kMicrosecond);
 
 // ---- whole program ----
-
-double runProgram(const std::vector<std::string>& args) {
-    auto start = std::chrono::steady_clock::now();
-    pid_t pid = ::fork();
-    if (pid == 0) {
-        std::vector<std::string> all{PLUMBRIX_PROGRAM};
-        all.insert(all.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (auto& a : all) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        ::unsetenv("SDL_AUDIODRIVER");
-        std::freopen("/dev/null", "w", stdout);
-        std::freopen("/dev/null", "w", stderr);
-        ::execv(argv[0], argv.data());
-        ::_exit(127);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 std::string tempFile(const char* name) {
     return std::string(P_tmpdir) + "/plumbrix-bench-" + std::to_string(::getpid()) + name;
@@ -270,7 +241,7 @@ void BM_StartToFirstFrame(benchmark::State& state) {
     std::fclose(f);
     for (auto _ : state)
         state.SetIterationTime(
-            runProgram({"--headless", "--settings", settings, "--script", script}));
+            bench::runPlumbrix({"--headless", "--settings", settings, "--script", script}).seconds);
     std::remove(script.c_str());
     std::remove(png.c_str());
 }
@@ -278,7 +249,7 @@ BENCHMARK(BM_StartToFirstFrame)->UseManualTime()->Iterations(10)->Unit(benchmark
 
 // Its baseline: the same process starting and leaving at once.
 void BM_StartAndExit(benchmark::State& state) {
-    for (auto _ : state) state.SetIterationTime(runProgram({"--version"}));
+    for (auto _ : state) state.SetIterationTime(bench::runPlumbrix({"--version"}).seconds);
 }
 BENCHMARK(BM_StartAndExit)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 
@@ -288,8 +259,9 @@ void BM_HeadlessGameSeconds(benchmark::State& state) {
     std::string settings = tempFile("-s");
     double wall = 0;
     for (auto _ : state) {
-        double t = runProgram(
-            {"--headless", "--settings", settings, "--seconds", std::to_string(int(simulated))});
+        double t = bench::runPlumbrix({"--headless", "--settings", settings, "--seconds",
+                                       std::to_string(int(simulated))})
+                       .seconds;
         wall += t;
         state.SetIterationTime(t);
     }

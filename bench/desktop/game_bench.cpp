@@ -5,11 +5,8 @@
 //   build/release/bench/desktop/game_bench
 #include <SDL.h>
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -19,6 +16,7 @@
 #include <vector>
 
 #include "app/Chain.h"
+#include "bench/desktop/BenchKit.h"
 #include "engine/actions/Action.h"
 #include "engine/audio/Audio.h"
 #include "engine/base/Files.h"
@@ -69,12 +67,6 @@ public:
     std::vector<eng::DrawQuad> quads;
     eng::Renderer* next = nullptr;
 };
-
-double threadSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
 
 // A screen's scene running headless with the generated pack, no sound and fresh settings.
 class Stage {
@@ -177,11 +169,11 @@ void alternate(benchmark::State& state, Stage& stage) {
     stage.ready();
     double engine = 0, raw = 0;
     for (auto _ : state) {
-        double t0 = threadSeconds();
+        double t0 = bench::threadSeconds();
         eng::Director::get().mainLoop(kFrame);
-        double t1 = threadSeconds();
+        double t1 = bench::threadSeconds();
         stage.rawFrame();
-        double t2 = threadSeconds();
+        double t2 = bench::threadSeconds();
         engine += t1 - t0;
         raw += t2 - t1;
         state.SetIterationTime(t2 - t0);
@@ -256,34 +248,6 @@ BENCHMARK(BM_CureStationZoomed)->UseManualTime()->MinTime(2)->Unit(benchmark::kM
 
 // ---- the program ----
 
-struct ChildRun {
-    double seconds;
-    long maxRssKb;
-};
-
-ChildRun runProgram(const std::vector<std::string>& args) {
-    auto start = std::chrono::steady_clock::now();
-    pid_t pid = ::fork();
-    if (pid == 0) {
-        std::vector<std::string> all{PLUMBRIX_PROGRAM};
-        all.insert(all.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (auto& a : all) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        ::unsetenv("SDL_AUDIODRIVER");
-        ::unsetenv("DISPLAY");
-        std::freopen("/dev/null", "w", stdout);
-        std::freopen("/dev/null", "w", stderr);
-        ::execv(argv[0], argv.data());
-        ::_exit(127);
-    }
-    int status = 0;
-    rusage usage{};
-    ::wait4(pid, &status, 0, &usage);
-    return {std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
-            usage.ru_maxrss};
-}
-
 std::string settingsFolder() {
     return std::filesystem::temp_directory_path() /
            ("plumbrix-game-bench-s" + std::to_string(::getpid()));
@@ -296,8 +260,9 @@ void BM_HeadlessChain(benchmark::State& state) {
     const double simulated = double(state.range(0));
     double wall = 0;
     for (auto _ : state) {
-        ChildRun r = runProgram({"--headless", "--autoplay", "--seed", "1", "--settings",
-                                 settingsFolder(), "--seconds", std::to_string(int(simulated))});
+        bench::ChildRun r =
+            bench::runPlumbrix({"--headless", "--autoplay", "--seed", "1", "--settings",
+                                settingsFolder(), "--seconds", std::to_string(int(simulated))});
         wall += r.seconds;
         state.SetIterationTime(r.seconds);
     }
@@ -320,8 +285,9 @@ void BM_StartToFirstFrame(benchmark::State& state) {
     std::fclose(f);
     double first = 0, bare = 0;
     for (auto _ : state) {
-        double a = runProgram({"--headless", "--settings", dir, "--script", script}).seconds;
-        double b = runProgram({"--version"}).seconds;
+        double a =
+            bench::runPlumbrix({"--headless", "--settings", dir, "--script", script}).seconds;
+        double b = bench::runPlumbrix({"--version"}).seconds;
         first += a;
         bare += b;
         state.SetIterationTime(a);
@@ -339,11 +305,11 @@ void BM_ChainMemory(benchmark::State& state) {
     long one = 0, twenty = 0;
     for (auto _ : state) {
         auto play = [&](int chains) {
-            return runProgram({"--headless", "--autoplay", "--patient", "1", "--seed", "1",
-                               "--settings", settingsFolder(), "--seconds",
-                               std::to_string(chainSeconds * chains)});
+            return bench::runPlumbrix({"--headless", "--autoplay", "--patient", "1", "--seed", "1",
+                                       "--settings", settingsFolder(), "--seconds",
+                                       std::to_string(chainSeconds * chains)});
         };
-        ChildRun a = play(1), b = play(20);
+        bench::ChildRun a = play(1), b = play(20);
         one = a.maxRssKb;
         twenty = b.maxRssKb;
         state.SetIterationTime(a.seconds + b.seconds);
