@@ -40,4 +40,32 @@ ChildRun runPlumbrix(const std::vector<std::string>& args) {
             usage.ru_maxrss};
 }
 
+void SummaryReporter::ReportRuns(const std::vector<Run>& runs) {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& r : runs) runs_[r.benchmark_name()] = r;
+}
+
+void SummaryReporter::Finalize() {
+    ConsoleReporter::Finalize();
+    summary();
+}
+
+const SummaryReporter::Run* SummaryReporter::find(const std::string& name) const {
+    for (const auto& [n, r] : runs_)
+        if (n.rfind(name, 0) == 0) return &r;
+    return nullptr;
+}
+
+double SummaryReporter::value(const Run& run, const char* key) {
+    auto it = run.counters.find(key);
+    return it == run.counters.end() ? 0 : double(it->second);
+}
+
+int runBenchmarks(int argc, char** argv, SummaryReporter& reporter) {
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}
+
 }  // namespace bench

@@ -1,6 +1,9 @@
 // What the desktop benchmarks share: the thread's CPU clock, and the program run from outside.
 #pragma once
 
+#include <benchmark/benchmark.h>
+
+#include <map>
 #include <string>
 #include <vector>
 
@@ -17,5 +20,27 @@ struct ChildRun {
 /// Runs the built plumbrix program with `args`, with no sound device or display and its
 /// output discarded, and waits for it.
 ChildRun runPlumbrix(const std::vector<std::string>& args);
+
+/// The console table, then the figures a benchmark program sums up from its runs' counters
+/// (ratios against baselines, targets).
+class SummaryReporter : public benchmark::ConsoleReporter {
+public:
+    SummaryReporter() : ConsoleReporter(OO_Tabular) {}
+    void ReportRuns(const std::vector<Run>& runs) override;
+    void Finalize() override;
+
+protected:
+    virtual void summary() = 0;
+    /// The run whose name starts with `name`, or nullptr.
+    const Run* find(const std::string& name) const;
+    /// A counter of `run`, 0 when it has none.
+    static double value(const Run& run, const char* key);
+
+private:
+    std::map<std::string, Run> runs_;
+};
+
+/// A benchmark program's main: runs what the command line selects, reported by `reporter`.
+int runBenchmarks(int argc, char** argv, SummaryReporter& reporter);
 
 }  // namespace bench

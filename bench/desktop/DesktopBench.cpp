@@ -10,7 +10,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -270,15 +269,8 @@ void BM_HeadlessGameSeconds(benchmark::State& state) {
 BENCHMARK(BM_HeadlessGameSeconds)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 // Prints the ratios and per-sprite costs after the table, from the runs' counters.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    RatioReporter() : ConsoleReporter(OO_Tabular) {}
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs) runs_[r.benchmark_name()] = r;
-    }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
+class RatioReporter : public bench::SummaryReporter {
+    void summary() override {
         ratio("BM_Moving4000", "4,000 moving sprites, engine / raw SDL_RenderCopyF", "<= 1.15");
         ratio("BM_Turning1000", "1,000 turning sprites, engine / raw SDL_RenderCopyExF", "<= 1.15");
         ratio("BM_WalkNoDraw4000", "scene walk without drawing, engine / plain quad loop", "");
@@ -291,36 +283,25 @@ public:
                         first->GetAdjustedRealTime(), bare->GetAdjustedRealTime());
         if (const Run* speed = find("BM_HeadlessGameSeconds"))
             std::printf("headless: %.0f game seconds a second (target >= 2000)\n",
-                        double(speed->counters.at("game_s_per_s")));
+                        value(*speed, "game_s_per_s"));
     }
 
-private:
-    const Run* find(const std::string& name) const {
-        for (const auto& [n, r] : runs_)
-            if (n.rfind(name, 0) == 0) return &r;
-        return nullptr;
-    }
     void ratio(const char* name, const char* what, const char* target) {
         const Run* r = find(name);
         if (!r) return;
-        std::printf("ratio  %-56s %6.3f  (%.0f us / %.0f us)  %s\n", what,
-                    double(r->counters.at("ratio")), double(r->counters.at("engine_us")),
-                    double(r->counters.at("raw_us")), target);
+        std::printf("ratio  %-56s %6.3f  (%.0f us / %.0f us)  %s\n", what, value(*r, "ratio"),
+                    value(*r, "engine_us"), value(*r, "raw_us"), target);
     }
     void perSprite(const char* name, const char* what) {
         if (const Run* r = find(name))
             std::printf("per sprite  %-49s %6.1f ns  target <= 200 ns\n", what,
-                        double(r->counters.at("engine_us")) * 1000 / kManySprites);
+                        value(*r, "engine_us") * 1000 / kManySprites);
     }
-    std::map<std::string, Run> runs_;
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return bench::runBenchmarks(argc, argv, reporter);
 }

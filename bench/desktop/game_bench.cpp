@@ -10,9 +10,9 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/Chain.h"
@@ -320,15 +320,8 @@ void BM_ChainMemory(benchmark::State& state) {
 }
 BENCHMARK(BM_ChainMemory)->Arg(300)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
-class GameReporter : public benchmark::ConsoleReporter {
-public:
-    GameReporter() : ConsoleReporter(OO_Tabular) {}
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs) runs_[r.benchmark_name()] = r;
-    }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
+class GameReporter : public bench::SummaryReporter {
+    void summary() override {
         for (const char* name : {"BM_CapsuleMazeInPlay", "BM_GermBlasterSixteenBalls",
                                  "BM_HairTransplantAllPlanted", "BM_CureStationZoomed"})
             if (const Run* r = find(name))
@@ -348,26 +341,11 @@ public:
             std::printf("peak memory: one chain %.0f KB, twenty %.0f KB, %+.1f %% (<= 5 %%)\n",
                         value(*r, "one_kb"), value(*r, "twenty_kb"), value(*r, "growth") * 100);
     }
-
-private:
-    static double value(const Run& r, const char* key) {
-        auto it = r.counters.find(key);
-        return it == r.counters.end() ? 0 : double(it->second);
-    }
-    const Run* find(const std::string& name) const {
-        for (const auto& [n, r] : runs_)
-            if (n.rfind(name, 0) == 0) return &r;
-        return nullptr;
-    }
-    std::map<std::string, Run> runs_;
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
     GameReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return bench::runBenchmarks(argc, argv, reporter);
 }
