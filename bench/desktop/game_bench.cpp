@@ -151,7 +151,7 @@ void Stage::rawFrame() {
         SDL_Texture* t = renderer_->textureFor(*q.texture);
         SDL_SetTextureColorMod(t, q.color.r, q.color.g, q.color.b);
         SDL_SetTextureAlphaMod(t, q.color.a);
-        SDL_SetTextureBlendMode(t, q.additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
+        SDL_SetTextureBlendMode(t, q.blend == eng::Blend::Alpha ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_ADD);
         SDL_Rect src{int(q.source.origin.x), int(q.source.origin.y), int(q.source.size.width),
                      int(q.source.size.height)};
         double angle = std::atan2(-m.b, m.a) * 180 / M_PI;

@@ -11,6 +11,14 @@ namespace eng {
 
 class Texture;
 
+/// How a quad's colour meets what is already drawn; the pairs particle and sheet tools write.
+enum class Blend : unsigned char {
+    Alpha,              ///< src * a + dst * (1 - a): straight alpha, the default
+    Additive,           ///< src * a + dst: light
+    PremultipliedAlpha, ///< src + dst * (1 - a): pixels already multiplied by their alpha
+    One,                ///< src + dst: one/one
+};
+
 struct DrawQuad {
     const Texture* texture = nullptr;  ///< nullptr: a solid rectangle of `color`
     Rect source;                       ///< texture pixels, origin top-left
@@ -18,7 +26,7 @@ struct DrawQuad {
     AffineTransform transform;         ///< node space -> design space; the quad is (0,0)-size
     Color4B color;                     ///< tint and opacity (a = node opacity)
     bool flipX = false;
-    bool additive = false;
+    Blend blend = Blend::Alpha;
 };
 
 class Renderer {

@@ -33,6 +33,17 @@ struct SdlRenderer::Upload {
 
 namespace {
 
+// Until the premultiplied pairs get their own modes, each maps to its nearest SDL mode.
+SDL_BlendMode sdlBlend(Blend blend) {
+    switch (blend) {
+        case Blend::Alpha:
+        case Blend::PremultipliedAlpha: return SDL_BLENDMODE_BLEND;
+        case Blend::Additive:
+        case Blend::One: return SDL_BLENDMODE_ADD;
+    }
+    return SDL_BLENDMODE_BLEND;
+}
+
 // The renderers alive, so the cache's one drop observer reaches each. This and the slot pool
 // are never destroyed: textures held by statics may still be dropped while the process ends.
 std::vector<SdlRenderer*>& liveRenderers() {
@@ -232,7 +243,7 @@ void SdlRenderer::drawSolid(const DrawQuad& q, const AffineTransform& m) {
     Vec2 p0 = m.apply(Vec2(0, 0)), p1 = m.apply(Vec2(q.size.width, q.size.height));
     SDL_FRect r{std::min(p0.x, p1.x), std::min(p0.y, p1.y), std::fabs(p1.x - p0.x),
                 std::fabs(p1.y - p0.y)};
-    SDL_SetRenderDrawBlendMode(renderer_, q.additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawBlendMode(renderer_, sdlBlend(q.blend));
     SDL_SetRenderDrawColor(renderer_, q.color.r, q.color.g, q.color.b, q.color.a);
     SDL_RenderFillRectF(renderer_, &r);
     ++counts_.rects;
@@ -243,7 +254,7 @@ void SdlRenderer::drawTextured(const DrawQuad& q, const AffineTransform& m, Uplo
     float w = q.size.width, h = q.size.height;
     float ux = m.a, uy = m.b, vx = -m.c, vy = -m.d;
     if (!perpendicular(ux, uy, vx, vy)) return drawTriangles(q, m, &u);
-    SDL_BlendMode blend = q.additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
+    SDL_BlendMode blend = sdlBlend(q.blend);
     if (u.blend != blend) SDL_SetTextureBlendMode(u.sdl, u.blend = blend);
     if (u.r != q.color.r || u.g != q.color.g || u.b != q.color.b) {
         SDL_SetTextureColorMod(u.sdl, u.r = q.color.r, u.g = q.color.g, u.b = q.color.b);
@@ -284,10 +295,10 @@ void SdlRenderer::drawTriangles(const DrawQuad& q, const AffineTransform& m, Upl
         if (u->r != 255 || u->g != 255 || u->b != 255)
             SDL_SetTextureColorMod(u->sdl, u->r = 255, u->g = 255, u->b = 255);
         if (u->a != 255) SDL_SetTextureAlphaMod(u->sdl, u->a = 255);
-        SDL_BlendMode blend = q.additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
+        SDL_BlendMode blend = sdlBlend(q.blend);
         if (u->blend != blend) SDL_SetTextureBlendMode(u->sdl, u->blend = blend);
     } else {
-        SDL_SetRenderDrawBlendMode(renderer_, q.additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
+        SDL_SetRenderDrawBlendMode(renderer_, sdlBlend(q.blend));
     }
     const float tex[4][2] = {{s0, t0}, {s1, t0}, {s1, t1}, {s0, t1}};
     SDL_Vertex v[4];

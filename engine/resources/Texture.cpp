@@ -35,9 +35,9 @@ std::vector<uint32_t> checks() {
     return pixels;
 }
 
-// Decodes `path` to RGBA bytes; empty with `why` set on failure.
-std::vector<uint32_t> decode(const std::string& path, int& width, int& height, std::string& why) {
-    SurfacePtr loaded(IMG_Load(path.c_str()), SDL_FreeSurface);
+// Decodes an opened picture to RGBA bytes; empty with `why` set on failure. Closes `rw`.
+std::vector<uint32_t> decode(SDL_RWops* rw, int& width, int& height, std::string& why) {
+    SurfacePtr loaded(rw ? IMG_Load_RW(rw, 1) : nullptr, SDL_FreeSurface);
     if (!loaded) {
         why = IMG_GetError();
         return {};
@@ -120,13 +120,32 @@ Texture* TextureCache::add(const std::string& file) {
     int width = 0, height = 0;
     std::string why;
     std::vector<uint32_t> pixels;
-    if (!path.empty()) pixels = decode(path, width, height, why);
+    if (!path.empty()) pixels = decode(SDL_RWFromFile(path.c_str(), "rb"), width, height, why);
     if (pixels.empty()) {
         if (!path.empty()) files::reportMissing(file, why);
         // Remembered, so a missing file is looked for once, not every frame.
         textures_[file] = placeholder();
         return placeholder();
     }
+    return keep(file, width, height, std::move(pixels));
+}
+
+Texture* TextureCache::addFromBytes(const std::string& key, std::string_view bytes) {
+    if (auto it = textures_.find(key); it != textures_.end()) return it->second.get();
+    int width = 0, height = 0;
+    std::string why;
+    std::vector<uint32_t> pixels =
+        decode(SDL_RWFromConstMem(bytes.data(), int(bytes.size())), width, height, why);
+    if (pixels.empty()) {
+        files::reportMissing(key, why);
+        textures_[key] = placeholder();
+        return placeholder();
+    }
+    return keep(key, width, height, std::move(pixels));
+}
+
+Texture* TextureCache::keep(const std::string& file, int width, int height,
+                            std::vector<uint32_t> pixels) {
     auto* texture = new Texture();
     texture->width_ = width;
     texture->height_ = height;

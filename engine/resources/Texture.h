@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -52,6 +53,10 @@ public:
     static TextureCache& get();
     /// Loads (once) and returns the texture for an asset-relative PNG path.
     Texture* add(const std::string& file);
+    /// Decodes a picture held in memory (an embedded particle picture) once and caches it
+    /// under `key`; `bytes` that do not decode are reported under `key` and give the
+    /// placeholder.
+    Texture* addFromBytes(const std::string& key, std::string_view bytes);
     /// The shared placeholder (magenta/black checks).
     Texture* placeholder();
     bool contains(const std::string& file) const;
@@ -71,6 +76,7 @@ private:
     friend class Texture;
     TextureCache() = default;
     void dropped(Texture* texture);
+    Texture* keep(const std::string& file, int width, int height, std::vector<uint32_t> pixels);
     std::unordered_map<std::string, RefPtr<Texture>> textures_;
     RefPtr<Texture> placeholder_;
     std::function<void(Texture*)> dropObserver_;

@@ -223,7 +223,7 @@ void ParticleSystem::draw(Renderer& renderer, const AffineTransform& world) {
                          AffineTransform::translation(-p.size / 2, -p.size / 2);
         quad.color = Color4B{channel(p.color.r), channel(p.color.g), channel(p.color.b),
                              channel(p.color.a * opacity)};
-        quad.additive = settings_.additive;
+        quad.blend = settings_.additive ? Blend::Additive : Blend::Alpha;
         renderer.drawQuad(quad);
     }
 }

@@ -242,7 +242,7 @@ TEST_F(SdlRendererTest, ClipsIntersectAndFillsCoverTheTarget) {
     q.size = eng::Size(50, 50);
     q.transform = eng::AffineTransform::translation(0, 900);
     q.color = {255, 0, 0, 128};
-    q.additive = true;
+    q.blend = eng::Blend::Additive;
     renderer->drawQuad(q);
     renderer->drawQuad(q);  // two half reds add up to red
     renderer->fillScreen({0, 0, 255, 128});

@@ -230,7 +230,7 @@ TEST_F(ParticleSystemTest, SmokeIsAGreyRisingPuffWhoseSettingsTheGameChanges) {
     float meanY = 0;
     for (const auto& q : quads) {
         meanY += quadCentre(q).y / float(quads.size());
-        EXPECT_FALSE(q.additive);
+        EXPECT_EQ(q.blend, eng::Blend::Alpha);
         ASSERT_NE(q.texture, nullptr);
         EXPECT_FALSE(q.texture->isPlaceholder());
     }
@@ -279,7 +279,7 @@ TEST_F(ParticleSystemTest, FromADescriptionFileOrAPlaceholderWhenItIsMissing) {
     std::vector<eng::DrawQuad> quads = draw(shower);
     ASSERT_EQ(quads.size(), 10u);
     EXPECT_EQ(quads[0].texture->name(), "fx dir/drop.png");
-    EXPECT_TRUE(quads[0].additive);
+    EXPECT_EQ(quads[0].blend, eng::Blend::Additive);
 
     ParticleSystem* lost = ParticleSystem::create("fx/none.plist");
     ParticleSystem::create("fx/none.plist");
