@@ -1,0 +1,148 @@
+#include "app/PieceTable.h"
+
+#include <gtest/gtest.h>
+
+#include "Harness.h"
+#include "engine/scene/Layer.h"
+#include "engine/scene/ParticleSystem.h"
+#include "engine/scene/Sprite.h"
+
+namespace plumbrix {
+namespace {
+
+using pieces::Place;
+using pieces::Row;
+using pieces::Source;
+
+enum class Bit { Board, Pin, Dot, Count };
+
+struct Holder {
+    eng::Sprite* board = nullptr;
+    eng::Sprite* pin = nullptr;
+};
+
+constexpr std::array<Row<Bit>, int(Bit::Count)> kBits{{
+    {.id = Bit::Board,
+     .source = Source::Blank,
+     .blank = {100, 40},
+     .place = Place::OnFloor,
+     .at = {0.5f, 0}},
+    {.id = Bit::Pin,
+     .source = Source::Blank,
+     .blank = {10, 10},
+     .parent = Bit::Board,
+     .z = 3,
+     .place = Place::OfParent,
+     .at = {0.25f, 1.0f},
+     .look = {.visible = false, .opacity = 9, .scale = 2, .rotation = 30},
+     .tag = 7},
+    {.id = Bit::Dot,
+     .source = Source::Blank,
+     .blank = {4, 4},
+     .place = Place::Points,
+     .at = {1, 2},
+     .anchor = {0, 1}},
+}};
+constexpr std::array<pieces::Binding<Holder, Bit>, int(Bit::Count)> kMembers{{
+    pieces::bind<&Holder::board>(Bit::Board),
+    pieces::bind<&Holder::pin>(Bit::Pin),
+    pieces::unbound<Holder>(Bit::Dot),
+}};
+static_assert(pieces::checked(kBits, kMembers));
+
+// What the compile-time check refuses, shown on tables that would otherwise compile.
+constexpr std::array<pieces::Binding<Holder, Bit>, int(Bit::Count)> kSwapped{{
+    pieces::bind<&Holder::board>(Bit::Board),
+    pieces::unbound<Holder>(Bit::Dot),
+    pieces::bind<&Holder::pin>(Bit::Pin),
+}};
+static_assert(!pieces::checked(kBits, kSwapped), "a binding off its row");
+
+struct Emitters {
+    eng::ParticleSystem* sparks = nullptr;
+};
+enum class One { Sparks, Count };
+constexpr std::array<Row<One>, 1> kSpriteRow{{{.id = One::Sparks, .source = Source::File}}};
+constexpr std::array<pieces::Binding<Emitters, One>, 1> kEmitterMember{
+    {pieces::bind<&Emitters::sparks>(One::Sparks)}};
+static_assert(!pieces::checked(kSpriteRow, kEmitterMember), "an emitter member on a sprite row");
+
+constexpr std::array<Row<Bit>, int(Bit::Count)> kChildFirst{{
+    {.id = Bit::Board, .parent = Bit::Pin},
+    {.id = Bit::Pin},
+    {.id = Bit::Dot},
+}};
+static_assert(!pieces::ordered(kChildFirst), "a parent built after its child");
+
+TEST(PieceTable, BuildsEveryRowUnderItsParentAndKeepsTheBoundMembers) {
+    test::Harness harness({.launch = false});
+    auto* layer = eng::Layer::create();
+    Holder holder;
+    auto built = pieces::build(holder, *layer, kBits, kMembers, {640, 960});
+
+    ASSERT_EQ(holder.board, built[0]);
+    ASSERT_EQ(holder.pin, built[1]);
+    EXPECT_EQ(holder.board->getParent(), layer);
+    EXPECT_EQ(holder.pin->getParent(), holder.board);
+    EXPECT_EQ(built[2]->getParent(), layer);
+
+    EXPECT_EQ(holder.board->getPosition(), eng::Vec2(320, 20));
+    EXPECT_EQ(holder.pin->getPosition(), eng::Vec2(25, 40));
+    EXPECT_EQ(holder.pin->getZOrder(), 3);
+    EXPECT_FALSE(holder.pin->isVisible());
+    EXPECT_EQ(holder.pin->getOpacity(), 9);
+    EXPECT_EQ(holder.pin->getScaleX(), 2);
+    EXPECT_EQ(holder.pin->getRotation(), 30);
+    EXPECT_EQ(holder.pin->getTag(), 7);
+    EXPECT_EQ(built[2]->getPosition(), eng::Vec2(1, 2));
+    EXPECT_EQ(built[2]->getAnchorPoint(), eng::Vec2(0, 1));
+}
+
+TEST(PieceTable, PlacesReadAsTheirNamesSay) {
+    const eng::Size own{40, 60}, parent{200, 100}, win{640, 960};
+    struct Case {
+        Place place;
+        eng::Vec2 at;
+        eng::Vec2 expected;
+    };
+    const Case cases[] = {
+        {Place::Window, {0.5f, 0.25f}, {320, 240}},
+        {Place::Points, {7, 9}, {7, 9}},
+        {Place::OfParent, {0.5f, 0.5f}, {100, 50}},
+        {Place::OnFloor, {0.25f, 0}, {160, 30}},
+        {Place::AboveFloor, {0.25f, 1.0f / 6}, {160, 10}},
+        {Place::BelowWindow, {0.5f, 0}, {320, -30}},
+        {Place::LeftOfWindow, {0, 0.5f}, {-20, 480}},
+        {Place::RightEdge, {0, 0.5f}, {620, 480}},
+        {Place::TopLeft, {}, {20, 900}},
+        {Place::TopRight, {}, {620, 900}},
+    };
+    for (const Case& c : cases) {
+        eng::Vec2 at = pieces::position(c.place, c.at, own, parent, win);
+        EXPECT_FLOAT_EQ(at.x, c.expected.x) << int(c.place);
+        EXPECT_FLOAT_EQ(at.y, c.expected.y) << int(c.place);
+    }
+}
+
+TEST(PieceTable, AGivenNodeKeepsWhatItHadWhereTheRowSaysNothing) {
+    test::Harness harness({.launch = false});
+    enum class G { Figure, Count };
+    constexpr std::array<Row<G>, 1> rows{
+        {{.id = G::Figure, .source = Source::Given, .z = 4, .place = Place::Kept}}};
+    constexpr std::array<pieces::Binding<Holder, G>, 1> none{{pieces::unbound<Holder>(G::Figure)}};
+    auto* layer = eng::Layer::create();
+    auto* figure = eng::Sprite::create();
+    figure->setPosition({5, 6});
+    figure->setScale(0.5f);
+    figure->setOpacity(100);
+    Holder holder;
+    pieces::build(holder, *layer, rows, none, {640, 960}, 1, [&](G) { return figure; });
+    EXPECT_EQ(figure->getParent(), layer);
+    EXPECT_EQ(figure->getZOrder(), 4);
+    EXPECT_EQ(figure->getPosition(), eng::Vec2(5, 6));
+    EXPECT_EQ(figure->getScaleX(), 0.5f);
+    EXPECT_EQ(figure->getOpacity(), 100);
+}
+
+}  // namespace
+}  // namespace plumbrix
