@@ -1,8 +1,9 @@
 #pragma once
 // The chain of screens and the chain-wide state that is not a screen's own.
 //
-// Screens ask for the next screen by its id, so none includes another's header; the table
-// from id to scene factory lives in Chain.cpp alone (one row per screen that exists).
+// Screens ask for the next screen by its id, so none includes another's header. The table
+// from id to name and scene factory stands above the screens, in chain/Screens.cpp: the one
+// place that names every screen.
 // Other chain-wide statics live with their class: SelectionScene::characterselected
 // (screens/SelectionScene.h), Character::INSTANCE (patient/Character.h),
 // CureScene::currentscene and CureScene::flaggermsScene (the cure station).
@@ -43,12 +44,11 @@ enum class ScreenId {
 std::string_view screenName(ScreenId id);
 
 /// A fresh scene of that screen (the consent screen's as launch builds it: account tag 1,
-/// leading to a new main menu). A screen that is not built yet gives nullptr and an error
-/// line.
+/// leading to a new main menu).
 eng::Scene* makeScene(ScreenId id);
 
-/// Replaces the running scene with a fresh one of `id`, without a transition. A screen that
-/// is not built yet leaves the running scene as it is. True when a switch was asked for.
+/// Replaces the running scene with a fresh one of `id`, without a transition. True when a
+/// switch was asked for (a scene was made).
 bool replaceWith(ScreenId id);
 /// The same through a fade of `seconds` (0 is the engine's quick fade, a few frames).
 bool replaceWithFade(ScreenId id, float seconds);

@@ -1,7 +1,5 @@
 #include "platform/desktop/GameBinding.h"
 
-#include <iterator>
-
 #include "engine/audio/Audio.h"
 #include "engine/director/Director.h"
 #include "engine/scene/Scene.h"
@@ -9,6 +7,7 @@
 #if PLUMBRIX_HAS_APP
 #include "app/AppDelegate.h"
 #include "app/Chain.h"
+#include "chain/Screens.h"
 #include "patient/Character.h"
 #include "stations/cure/CureScene.h"
 #endif
@@ -77,25 +76,14 @@ LongLived longLived() {
 }
 
 #if PLUMBRIX_HAS_APP
-// The monkey's tour: every screen of the chain in its order, so random play reaches screens it
-// could not play its way to.
-constexpr plumbrix::ScreenId kTour[] = {
-    plumbrix::ScreenId::MainMenu,       plumbrix::ScreenId::Selection,
-    plumbrix::ScreenId::Cure,           plumbrix::ScreenId::LiceHunt,
-    plumbrix::ScreenId::Germs,          plumbrix::ScreenId::Bandage,
-    plumbrix::ScreenId::HairCutting,    plumbrix::ScreenId::HairDoting,
-    plumbrix::ScreenId::HairTransplant, plumbrix::ScreenId::HairOil,
-    plumbrix::ScreenId::Capsule,        plumbrix::ScreenId::HairChange,
-    plumbrix::ScreenId::Last,
-};
-constexpr int kTourScreens = int(std::size(kTour));
+const int kTourScreens = int(plumbrix::tourScreens().size());
 #else
 constexpr int kTourScreens = 0;
 #endif
 
 bool openScreen([[maybe_unused]] int index) {
 #if PLUMBRIX_HAS_APP
-    plumbrix::ScreenId id = kTour[index % kTourScreens];
+    plumbrix::ScreenId id = plumbrix::tourScreens()[std::size_t(index % kTourScreens)];
     if (id != plumbrix::ScreenId::LiceHunt) return plumbrix::replaceWith(id);
     // The hunt only ever runs pushed over a cure station, the way the station opens it.
     eng::Scene* running = eng::Director::get().getRunningScene();

@@ -4,6 +4,7 @@
 
 #include "app/Chain.h"
 #include "app/Screen.h"
+#include "chain/Screens.h"
 #include "engine/director/Director.h"
 #include "engine/scene/Sprite.h"
 #include "screens/MainMenuScene.h"
@@ -97,17 +98,17 @@ TEST(ScreenShape, PulseAndLeaveLeftRunTheirCourse) {
     }
 }
 
-TEST(Chain, AScreenNotInTheTableIsReportedAndTheRunningOneStays) {
+TEST(Chain, EveryScreenOfTheTableHasItsClassName) {
     Harness h({.launch = false});
-    h.run(makeScene(ScreenId::Selection));
-    h.step();
-    ASSERT_NE(h.screen<SelectionScene>(), nullptr);
-    EXPECT_EQ(makeScene(ScreenId::Count), nullptr);
-    EXPECT_FALSE(replaceWith(ScreenId::Count));
-    EXPECT_FALSE(replaceWithFade(ScreenId::Count, 0));
-    h.step(3);
-    EXPECT_NE(h.screen<SelectionScene>(), nullptr);
-    EXPECT_EQ(h.errors().size(), 3u);
+    for (ScreenId id : tourScreens()) {
+        h.run(makeScene(id));
+        h.step();
+        EXPECT_EQ(h.screenName(), screenName(id));
+    }
+}
+
+TEST(ChainDeathTest, AnIdOutsideTheChainIsAProgrammingError) {
+    EXPECT_DEBUG_DEATH(makeScene(ScreenId::Count), "a screen of the chain");
 }
 
 TEST(Chain, EveryRequestBuildsAFreshScreen) {
