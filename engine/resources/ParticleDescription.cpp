@@ -219,7 +219,7 @@ bool readEmitter(const std::string& file, Reader& r, EmitterSettings& s) {
         return false;
     }
     if (total < 1 || !wholeNumber(total)) {
-        r.why = "key 'maxParticles' must be a whole number from 1";
+        r.why = "key 'maxParticles' must be a whole number, 1 or more";
         return false;
     }
     if (type != kGravityEmitter && type != kRadialEmitter) {
