@@ -32,8 +32,10 @@ struct EmitterSettings {
     float radialAccel = 0, radialAccelVar = 0;
     float tangentialAccel = 0, tangentialAccelVar = 0;
     bool rotationIsDir = false;  ///< the picture's +x side leads along the path (spin unused)
-    // Radial mode: points from the source, at `angle`, on a radius running linearly from
-    // startRadius to endRadius over the life while the angle turns.
+    // Radial mode (a description's maxRadius, minRadius): a particle sits on a circle round
+    // its point of emission, at source - radius (cos angle, sin angle) as the tools draw it;
+    // the radius runs linearly from startRadius to endRadius over its life while the angle
+    // turns. Speed, gravity, accelerations and posVar do not apply.
     float startRadius = 0, startRadiusVar = 0, endRadius = 0, endRadiusVar = 0;
     float rotatePerSecond = 0, rotatePerSecondVar = 0;  ///< degrees a second, counter-clockwise
     float startSize = 30, startSizeVar = 10;
@@ -44,8 +46,8 @@ struct EmitterSettings {
     Color4F endColor{0, 0, 0, 1}, endColorVar{0, 0, 0, 0};
     float emissionRate = -1;  ///< particles per second; -1: totalParticles / life
     Blend blend = Blend::Alpha;
-    std::string
-        texture;  ///< asset-relative path (or embeddedTexture's cache key); empty: a soft dot
+    /// Asset-relative path (or embeddedTexture's cache key); empty: a soft round dot.
+    std::string texture;
     /// A picture carried inside the description (PNG or TIFF bytes, unpacked), drawn in place
     /// of the file `texture` names; shared because settings are copied freely.
     std::shared_ptr<const std::string> embeddedTexture;
