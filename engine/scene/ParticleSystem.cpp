@@ -73,6 +73,20 @@ uint8_t channel(float v) {
     return static_cast<uint8_t>(std::lround(clamp01(v) * 255));
 }
 
+// Where a radial particle sits from its centre. The tools put angle 0 on the -x side and
+// preview it so; drawn as the artist saw it.
+Vec2 radialOffset(float degrees, float radius) {
+    const float a = degrees * std::numbers::pi_v<float> / 180;
+    return Vec2(std::cos(a), std::sin(a)) * -radius;
+}
+
+// The spin (degrees, clockwise) that points a picture's +x side along `dir`; `still` when
+// the particle does not move.
+float facing(Vec2 dir, float still) {
+    if (dir.x == 0 && dir.y == 0) return still;
+    return -std::atan2(dir.y, dir.x) * 180 / std::numbers::pi_v<float>;
+}
+
 AffineTransform withoutTranslation(AffineTransform t) {
     t.tx = t.ty = 0;
     return t;
@@ -150,6 +164,8 @@ void ParticleSystem::emitFor(float dt) {
 }
 
 void ParticleSystem::emit() {
+    // The draws keep one order for every mode (a seed replays a run); a draw a mode does not
+    // use is still made.
     const EmitterSettings& s = settings_;
     Particle p{};
     p.life = std::max(0.0f, s.life + s.lifeVar * spread());
@@ -167,15 +183,51 @@ void ParticleSystem::emit() {
     p.spin = s.startSpin + s.startSpinVar * spread();
     const float endSpin = s.endSpin + s.endSpinVar * spread();
     p.deltaSpin = p.life > 0 ? (endSpin - p.spin) / p.life : 0;
-    const float heading = (s.angle + s.angleVar * spread()) * std::numbers::pi_v<float> / 180;
+    const float angle = s.angle + s.angleVar * spread();
+    if (s.mode == EmitterMode::Radial) {
+        startRadial(p, angle);
+    } else {
+        startGravity(p, angle);
+    }
+    particles_.push_back(p);
+}
+
+void ParticleSystem::startGravity(Particle& p, float angle) const {
+    const EmitterSettings& s = settings_;
+    const float heading = angle * std::numbers::pi_v<float> / 180;
     const float speed = s.speed + s.speedVar * spread();
     p.dir = Vec2(std::cos(heading), std::sin(heading)) * speed;
     p.radialAccel = s.radialAccel + s.radialAccelVar * spread();
     p.tangentialAccel = s.tangentialAccel + s.tangentialAccelVar * spread();
-    particles_.push_back(p);
+    if (s.rotationIsDir) {
+        p.spin = facing(p.dir, 0);
+        p.deltaSpin = 0;
+    }
+}
+
+void ParticleSystem::startRadial(Particle& p, float angle) const {
+    const EmitterSettings& s = settings_;
+    p.angle = angle;
+    p.radius = s.startRadius + s.startRadiusVar * spread();
+    const float endRadius = s.endRadius + s.endRadiusVar * spread();
+    p.deltaRadius = p.life > 0 ? (endRadius - p.radius) / p.life : 0;
+    p.degreesPerSecond = s.rotatePerSecond + s.rotatePerSecondVar * spread();
+    p.pos = radialOffset(p.angle, p.radius);
 }
 
 void ParticleSystem::step(Particle& p, float dt) const {
+    if (settings_.mode == EmitterMode::Radial) {
+        stepRadial(p, dt);
+    } else {
+        stepGravity(p, dt);
+    }
+    p.color = Color4F{p.color.r + p.deltaColor.r * dt, p.color.g + p.deltaColor.g * dt,
+                      p.color.b + p.deltaColor.b * dt, p.color.a + p.deltaColor.a * dt};
+    p.size = std::max(0.0f, p.size + p.deltaSize * dt);
+    p.spin += p.deltaSpin * dt;
+}
+
+void ParticleSystem::stepGravity(Particle& p, float dt) const {
     // Radial and tangential acceleration act from the point of emission.
     const float distance = p.pos.length();
     const Vec2 radial = distance > 0 ? p.pos / distance : Vec2();
@@ -183,22 +235,30 @@ void ParticleSystem::step(Particle& p, float dt) const {
     const Vec2 accel = radial * p.radialAccel + tangential * p.tangentialAccel + settings_.gravity;
     p.dir += accel * dt;
     p.pos += p.dir * dt;
-    p.color = Color4F{p.color.r + p.deltaColor.r * dt, p.color.g + p.deltaColor.g * dt,
-                      p.color.b + p.deltaColor.b * dt, p.color.a + p.deltaColor.a * dt};
-    p.size = std::max(0.0f, p.size + p.deltaSize * dt);
-    p.spin += p.deltaSpin * dt;
+    if (settings_.rotationIsDir) p.spin = facing(p.dir, p.spin);
+}
+
+void ParticleSystem::stepRadial(Particle& p, float dt) {
+    p.angle += p.degreesPerSecond * dt;
+    p.radius += p.deltaRadius * dt;
+    p.pos = radialOffset(p.angle, p.radius);
 }
 
 void ParticleSystem::refreshTexture() {
-    if (placeholder_) {
+    if (placeholder_ || settings_.textureBroken) {
         texture_ = TextureCache::get().placeholder();
         return;
     }
     if (texture_ && textureSource_ == settings_.texture) return;
     textureSource_ = settings_.texture;
     TextureCache& cache = TextureCache::get();
-    texture_ = settings_.texture.empty() ? cache.addGenerated(kDotKey, makeDot)
-                                         : cache.add(settings_.texture);
+    if (settings_.embeddedTexture) {
+        texture_ = cache.addFromBytes(settings_.texture, *settings_.embeddedTexture);
+    } else if (settings_.texture.empty()) {
+        texture_ = cache.addGenerated(kDotKey, makeDot);
+    } else {
+        texture_ = cache.add(settings_.texture);
+    }
 }
 
 void ParticleSystem::draw(Renderer& renderer, const AffineTransform& world) {
@@ -223,7 +283,7 @@ void ParticleSystem::draw(Renderer& renderer, const AffineTransform& world) {
                          AffineTransform::translation(-p.size / 2, -p.size / 2);
         quad.color = Color4B{channel(p.color.r), channel(p.color.g), channel(p.color.b),
                              channel(p.color.a * opacity)};
-        quad.blend = settings_.additive ? Blend::Additive : Blend::Alpha;
+        quad.blend = settings_.blend;
         renderer.drawQuad(quad);
     }
 }
@@ -258,7 +318,7 @@ EmitterSettings ParticleSmoke::defaults() {
     s.endColor = Color4F{0, 0, 0, 1};
     s.endColorVar = Color4F{0, 0, 0, 0};
     s.emissionRate = -1;
-    s.additive = false;
+    s.blend = Blend::Alpha;
     s.texture.clear();
     return s;
 }

@@ -3,12 +3,18 @@
 #include <array>
 #include <map>
 
+#include "engine/base/Random.h"
+#include "tests/engine/CodecFixture.h"
 #include "tests/engine/ResourceFixture.h"
 
 namespace {
 
+using eng::Blend;
 using eng::EmitterSettings;
+using plumbrix_test::base64;
+using plumbrix_test::deflated;
 using plumbrix_test::ResourceFixture;
+using plumbrix_test::Wrap;
 
 using Keys = std::map<std::string, std::string>;  // key -> value element
 
@@ -54,6 +60,13 @@ Keys fullKeys() {
         {"finishColorVarianceGreen", "<real>0</real>"},
         {"finishColorVarianceBlue", "<real>0</real>"},
         {"finishColorVarianceAlpha", "<real>0</real>"},
+        {"maxRadius", "<real>100</real>"},
+        {"maxRadiusVariance", "<real>10</real>"},
+        {"minRadius", "<real>5</real>"},
+        {"minRadiusVariance", "<real>1</real>"},
+        {"rotatePerSecond", "<real>-90</real>"},
+        {"rotatePerSecondVariance", "<real>9</real>"},
+        {"rotationIsDir", "<true/>"},
         {"emitterType", "<real>0</real>"},
         {"blendFuncSource", "<integer>770</integer>"},
         {"blendFuncDestination", "<integer>1</integer>"},
@@ -98,10 +111,27 @@ TEST_F(ParticleDescriptionTest, MapsEveryKeyOntoTheSettings) {
     EXPECT_EQ(s->startColorVar, (eng::Color4F{0.1f, 0.2f, 0.3f, 0.4f}));
     EXPECT_EQ(s->endColor, (eng::Color4F{0, 0.75f, 1, 0}));
     EXPECT_EQ(s->endColorVar, (eng::Color4F{0, 0, 0, 0}));
+    EXPECT_EQ(s->mode, eng::EmitterMode::Gravity);
+    EXPECT_EQ(s->startRadius, 100);
+    EXPECT_EQ(s->startRadiusVar, 10);
+    EXPECT_EQ(s->endRadius, 5);
+    EXPECT_EQ(s->endRadiusVar, 1);
+    EXPECT_EQ(s->rotatePerSecond, -90);
+    EXPECT_EQ(s->rotatePerSecondVar, 9);
+    EXPECT_TRUE(s->rotationIsDir);
     EXPECT_FLOAT_EQ(s->emissionRate, 80);  // 120 particles over a 1.5 s life
-    EXPECT_TRUE(s->additive);
+    EXPECT_EQ(s->blend, Blend::Additive);
     EXPECT_EQ(s->texture, "fx dir/drop.png");
+    EXPECT_FALSE(s->embeddedTexture);
     EXPECT_TRUE(logLines.empty());
+
+    Keys radial = fullKeys();
+    radial["emitterType"] = "<integer>1</integer>";
+    radial["rotationIsDir"] = "<real>0</real>";
+    s = eng::parseParticleDescription("fx/swirl.plist", plist(radial));
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->mode, eng::EmitterMode::Radial);
+    EXPECT_FALSE(s->rotationIsDir);
 }
 
 TEST_F(ParticleDescriptionTest, OptionalKeysDefaultToZeroAndNormalBlending) {
@@ -109,7 +139,7 @@ TEST_F(ParticleDescriptionTest, OptionalKeysDefaultToZeroAndNormalBlending) {
     for (const char* optional :
          {"duration", "particleLifespanVariance", "gravityx", "radialAcceleration",
           "sourcePositionVariancey", "startColorVarianceRed", "blendFuncDestination",
-          "textureFileName", "emitterType"}) {
+          "textureFileName", "emitterType", "rotationIsDir", "maxRadius"}) {
         keys.erase(optional);
     }
     auto s = eng::parseParticleDescription("top.plist", plist(keys));
@@ -120,7 +150,10 @@ TEST_F(ParticleDescriptionTest, OptionalKeysDefaultToZeroAndNormalBlending) {
     EXPECT_EQ(s->radialAccel, 0);
     EXPECT_EQ(s->posVar, eng::Vec2(20, 0));
     EXPECT_EQ(s->startColorVar.r, 0);
-    EXPECT_FALSE(s->additive);
+    EXPECT_EQ(s->mode, eng::EmitterMode::Gravity);
+    EXPECT_FALSE(s->rotationIsDir);
+    EXPECT_EQ(s->startRadius, 0);
+    EXPECT_EQ(s->blend, Blend::Alpha);
     EXPECT_EQ(s->texture, "");
 }
 
@@ -130,13 +163,16 @@ struct Breakage {
 };
 
 TEST_F(ParticleDescriptionTest, MalformedDescriptionsNameFileAndKey) {
-    constexpr std::array<Breakage, 9> kBroken = {{
+    constexpr std::array<Breakage, 12> kBroken = {{
         {"maxParticles", nullptr},
         {"particleLifespan", nullptr},
         {"angle", "<string>up</string>"},
         {"speed", "<real>fast</real>"},
         {"startColorRed", nullptr},
-        {"emitterType", "<integer>1</integer>"},
+        {"emitterType", "<integer>2</integer>"},
+        {"rotationIsDir", "<string>yes</string>"},
+        {"maxRadius", "<real>far</real>"},
+        {"blendFuncSource", "<real>770.5</real>"},
         {"particleLifespan", "<real>0</real>"},
         {"maxParticles", "<integer>0</integer>"},
         {"maxParticles", "<real>12.5</real>"},
@@ -157,13 +193,205 @@ TEST_F(ParticleDescriptionTest, MalformedDescriptionsNameFileAndKey) {
     EXPECT_TRUE(logged({"fx/notxml.plist", "XML"}));
 }
 
-TEST_F(ParticleDescriptionTest, EmbeddedTextureDataIsNotUsedAndSaysSo) {
+struct BlendCase {
+    const char* source;  // value elements; nullptr: the key is left out
+    const char* destination;
+    Blend blend;
+};
+
+TEST_F(ParticleDescriptionTest, BlendPairsMapToTheNearestQuadBlend) {
+    constexpr std::array<BlendCase, 12> kPairs = {{
+        {"<integer>770</integer>", "<integer>771</integer>", Blend::Alpha},  // normal
+        {"<integer>770</integer>", "<integer>1</integer>", Blend::Additive},
+        {"<integer>1</integer>", "<integer>771</integer>", Blend::PremultipliedAlpha},
+        {"<integer>1</integer>", "<integer>1</integer>", Blend::One},
+        {"<real>770</real>", "<real>1</real>", Blend::Additive},  // as reals
+        {nullptr, nullptr, Blend::Alpha},
+        {nullptr, "<integer>1</integer>", Blend::Additive},
+        // Nearest: a destination of ONE adds light, others cover; alpha-weighed sources.
+        {"<integer>776</integer>", "<integer>1</integer>", Blend::Additive},  // SATURATE, ONE
+        {"<integer>775</integer>", "<integer>1</integer>", Blend::One},       // 1-DST_ALPHA, ONE
+        {"<integer>770</integer>", "<integer>0</integer>", Blend::Alpha},
+        {"<integer>1</integer>", "<integer>0</integer>", Blend::PremultipliedAlpha},
+        {"<integer>774</integer>", "<integer>769</integer>", Blend::PremultipliedAlpha},
+    }};
+    for (const BlendCase& c : kPairs) {
+        SCOPED_TRACE(std::string(c.source ? c.source : "-") + " " +
+                     (c.destination ? c.destination : "-"));
+        Keys keys = fullKeys();
+        keys.erase("blendFuncSource");
+        keys.erase("blendFuncDestination");
+        if (c.source) keys["blendFuncSource"] = c.source;
+        if (c.destination) keys["blendFuncDestination"] = c.destination;
+        auto s = eng::parseParticleDescription("fx/blend.plist", plist(keys));
+        ASSERT_TRUE(s);
+        EXPECT_EQ(s->blend, c.blend);
+    }
+    EXPECT_TRUE(logLines.empty());
+    // Numbers that are no GL factor still draw, and say so.
     Keys keys = fullKeys();
-    keys["textureImageData"] = "<string>H4sIAAAAAAAAA+3BAQ0AAADCoP6pZw==</string>";
-    auto s = eng::parseParticleDescription("fx/embedded.plist", plist(keys));
+    keys["blendFuncSource"] = "<integer>5</integer>";
+    auto s = eng::parseParticleDescription("fx/odd blend.plist", plist(keys));
     ASSERT_TRUE(s);
-    EXPECT_EQ(s->texture, "fx/drop.png");
-    EXPECT_TRUE(logged({"fx/embedded.plist", "embedded"}));
+    EXPECT_EQ(s->blend, Blend::One);
+    EXPECT_TRUE(logged({"fx/odd blend.plist", "(5, 1)"}));
+}
+
+TEST_F(ParticleDescriptionTest, TooManyParticlesAreCutToTheCapWithAMessage) {
+    Keys keys = fullKeys();
+    keys["maxParticles"] = "<integer>500000000</integer>";
+    auto s = eng::parseParticleDescription("fx/storm.plist", plist(keys));
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->totalParticles, 10000);
+    EXPECT_FLOAT_EQ(s->emissionRate, 10000 / 1.5f);
+    EXPECT_TRUE(logged({"fx/storm.plist", "maxParticles", "10000"}));
+    keys["maxParticles"] = "<integer>10000</integer>";
+    logLines.clear();
+    EXPECT_EQ(eng::parseParticleDescription("fx/storm.plist", plist(keys))->totalParticles, 10000);
+    EXPECT_TRUE(logLines.empty());
+}
+
+// Descriptions drawn through an emitter, to see which picture their particles carry.
+class EmbeddedPictureTest : public ParticleDescriptionTest {
+protected:
+    void SetUp() override {
+        ParticleDescriptionTest::SetUp();
+        writePng("fx/spark.png", 5, 3, {10, 200, 30, 180}, {250, 0, 0, 255});
+        std::ifstream in(plumbrix_test::fs::path(root) / "fx/spark.png", std::ios::binary);
+        png.assign(std::istreambuf_iterator<char>(in), {});
+        ASSERT_GT(png.size(), 8u);
+    }
+    void writeDescription(const std::string& file, const std::string& name,
+                          const std::string& data) {
+        Keys keys = fullKeys();
+        keys["textureFileName"] = "<string>" + name + "</string>";
+        keys["textureImageData"] = data;
+        write(file, plist(keys));
+    }
+    // The quads of an emitter made from `file`, after a few frames from a fixed seed.
+    static std::vector<eng::DrawQuad> drawn(const std::string& file) {
+        eng::Random::seed(3);
+        eng::ParticleSystem* p = eng::ParticleSystem::create(file);
+        for (int i = 0; i < 10; ++i) p->update(1.0f / 60);
+        plumbrix_test::RecordingRenderer r;
+        p->visit(r, eng::AffineTransform::identity());
+        return r.quads;
+    }
+    std::string png;
+};
+
+struct Embedding {
+    const char* name;
+    std::string element;  // the textureImageData value element
+};
+
+TEST_F(EmbeddedPictureTest, DrawsLikeTheSameFileWhenTheNamedFileIsAbsent) {
+    write("fx/by file.plist", plist([] {
+              Keys keys = fullKeys();
+              keys["textureFileName"] = "<string>spark.png</string>";
+              return keys;
+          }()));
+    const std::vector<eng::DrawQuad> byFile = drawn("fx/by file.plist");
+    ASSERT_FALSE(byFile.empty());
+    const eng::Texture* file = byFile[0].texture;
+    ASSERT_FALSE(file->isPlaceholder());
+
+    const std::array<Embedding, 5> kEmbeddings = {{
+        {"gzip", "<string>" + base64(deflated(png, Wrap::Gzip)) + "</string>"},
+        {"zlib", "<string>" + base64(deflated(png, Wrap::Zlib)) + "</string>"},
+        {"plain", "<string>" + base64(png) + "</string>"},
+        {"wrapped lines", "<string>\n" + base64(deflated(png, Wrap::Gzip), 64) + "</string>"},
+        {"plist data", "<data>" + base64(deflated(png, Wrap::Gzip), 52) + "</data>"},
+    }};
+    for (const Embedding& e : kEmbeddings) {
+        SCOPED_TRACE(e.name);
+        const std::string description = std::string("fx/") + e.name + ".plist";
+        writeDescription(description, "not in the pack.png", e.element);
+        auto s = eng::loadParticleDescription(description);
+        ASSERT_TRUE(s);
+        EXPECT_EQ(s->texture, description + "#textureImageData");
+        EXPECT_EQ(*s->embeddedTexture, png);
+
+        const std::vector<eng::DrawQuad> quads = drawn(description);
+        ASSERT_EQ(quads.size(), byFile.size());
+        const eng::Texture* embedded = quads[0].texture;
+        EXPECT_NE(embedded, file);  // decoded from the bytes, not read from the file
+        EXPECT_EQ(embedded->size(), file->size());
+        EXPECT_EQ(embedded->pixels(), file->pixels());
+        EXPECT_EQ(embedded->pixelAt(0, 0), (eng::Color4B{250, 0, 0, 255}));
+        for (size_t i = 0; i < quads.size(); ++i) {
+            EXPECT_EQ(quads[i].source, byFile[i].source);
+            EXPECT_EQ(quads[i].size, byFile[i].size);
+            EXPECT_EQ(quads[i].transform, byFile[i].transform);
+            EXPECT_EQ(quads[i].color, byFile[i].color);
+            EXPECT_EQ(quads[i].blend, byFile[i].blend);
+        }
+    }
+    EXPECT_TRUE(missing.empty());
+    EXPECT_TRUE(logLines.empty());
+}
+
+TEST_F(EmbeddedPictureTest, TheNamedFileWinsWhenThePackHasIt) {
+    writePng("fx/other.png", 2, 2);
+    std::ifstream in(plumbrix_test::fs::path(root) / "fx/other.png", std::ios::binary);
+    const std::string other(std::istreambuf_iterator<char>(in), {});
+    writeDescription("fx/both.plist", "spark.png",
+                     "<string>" + base64(deflated(other, Wrap::Gzip)) + "</string>");
+    auto s = eng::loadParticleDescription("fx/both.plist");
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->texture, "fx/spark.png");
+    EXPECT_FALSE(s->embeddedTexture);
+    EXPECT_EQ(drawn("fx/both.plist").at(0).texture->name(), "fx/spark.png");
+
+    // An empty textureImageData, as tools write when nothing is embedded: the file as before.
+    writeDescription("fx/empty data.plist", "gone.png", "<string></string>");
+    EXPECT_EQ(eng::loadParticleDescription("fx/empty data.plist")->texture, "fx/gone.png");
+}
+
+struct PictureFault {
+    const char* name;
+    std::string element;     // textureImageData's value element; "" leaves the key out
+    std::string reportedAs;  // the one missing-asset report
+    const char* why;         // in its log line
+};
+
+TEST_F(EmbeddedPictureTest, UnreadablePicturesAreReportedOnceAndDrawnAsTheStandIn) {
+    const std::string bomb = deflated(std::string(16 * 1024 * 1024 + 1, 'x'), Wrap::Gzip);
+    const std::string gzip = deflated(png, Wrap::Gzip);
+    const std::array<PictureFault, 6> kFaults = {{
+        {"bad base64", "<string>iVBORw0K!!GgoAAAANSUhEUg==</string>", "fx/bad base64.plist",
+         "base64"},
+        {"inflate bomb", "<string>" + base64(bomb) + "</string>", "fx/inflate bomb.plist",
+         "more than 16 MB"},
+        {"truncated gzip", "<string>" + base64(gzip.substr(0, gzip.size() / 2)) + "</string>",
+         "fx/truncated gzip.plist", "cut short"},
+        {"not a picture", "<string>" + base64("just some text") + "</string>",
+         "fx/not a picture.plist#textureImageData", "not a picture.plist"},
+        {"picture cut short", "<string>" + base64(png.substr(0, png.size() / 2)) + "</string>",
+         "fx/picture cut short.plist#textureImageData", "picture cut short.plist"},
+        {"neither file nor data", "", "fx/not in the pack.png", "not in the pack.png"},
+    }};
+    for (const PictureFault& f : kFaults) {
+        SCOPED_TRACE(f.name);
+        const std::string description = std::string("fx/") + f.name + ".plist";
+        if (f.element.empty()) {
+            Keys keys = fullKeys();
+            keys["textureFileName"] = "<string>not in the pack.png</string>";
+            write(description, plist(keys));
+        } else {
+            writeDescription(description, "not in the pack.png", f.element);
+        }
+        missing.clear();
+        logLines.clear();
+        for (int twice = 0; twice < 2; ++twice) {
+            const std::vector<eng::DrawQuad> quads = drawn(description);
+            ASSERT_FALSE(quads.empty());  // the emitter plays on
+            EXPECT_TRUE(quads[0].texture->isPlaceholder());
+        }
+        EXPECT_EQ(missing, std::vector<std::string>{f.reportedAs});
+        EXPECT_EQ(logLines.size(), 1u);
+        EXPECT_TRUE(logged({f.reportedAs, f.why}));
+    }
 }
 
 TEST_F(ParticleDescriptionTest, LoadsFromTheAssetFolderAndReportsMissingOnce) {

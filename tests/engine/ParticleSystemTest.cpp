@@ -1,6 +1,8 @@
 #include "engine/scene/ParticleSystem.h"
 
+#include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "engine/base/Random.h"
 #include "engine/director/Director.h"
@@ -162,6 +164,181 @@ TEST_F(ParticleSystemTest, RadialAndTangentialAccelerationActFromTheEmissionPoin
     EXPECT_GT(path.moved.y * path.start.x, 0);  // counter-clockwise around the emitter
 }
 
+// Recorded from the emitter before radial emitters came: gravity emitters must draw the same
+// (same random draws in the same order), so recorded runs and traces stay valid.
+TEST_F(ParticleSystemTest, GravityEmittersDrawAsTheyAlwaysHave) {
+    EmitterSettings s;
+    s.totalParticles = 40;
+    s.life = 1;
+    s.lifeVar = 0.5f;
+    s.angle = 60;
+    s.angleVar = 30;
+    s.speed = 50;
+    s.speedVar = 20;
+    s.gravity = Vec2(5, -30);
+    s.radialAccel = 10;
+    s.radialAccelVar = 5;
+    s.tangentialAccel = 7;
+    s.tangentialAccelVar = 3;
+    s.startSize = 10;
+    s.startSizeVar = 2;
+    s.endSize = 20;
+    s.endSizeVar = 4;
+    s.startSpin = 10;
+    s.startSpinVar = 20;
+    s.endSpin = 40;
+    s.endSpinVar = 10;
+    s.posVar = Vec2(15, 5);
+    s.startColor = {0.5f, 0.6f, 0.7f, 0.8f};
+    s.startColorVar = {0.1f, 0.1f, 0.1f, 0.1f};
+    s.endColor = {0.1f, 0.2f, 0.3f, 0.4f};
+    s.endColorVar = {0.05f, 0.05f, 0.05f, 0.05f};
+    s.emissionRate = 120;
+    eng::Random::seed(11);
+    ParticleSystem* p = ParticleSystem::createWithSettings(s);
+    run(p, 20);
+    const std::vector<eng::DrawQuad> quads = draw(p);
+    ASSERT_EQ(quads.size(), 40u);
+    struct Recorded {
+        size_t index;
+        Vec2 centre;
+        float size, cos, sin;
+        eng::Color4B color;
+    };
+    constexpr Recorded kRecorded[] = {
+        {0,
+         {2.04111004f, 9.11524963f},
+         14.5693684f,
+         0.920261681f,
+         -0.391303509f,
+         {78, 114, 131, 169}},
+        {7,
+         {12.6098566f, 15.0383673f},
+         11.6394901f,
+         0.946505129f,
+         -0.322688758f,
+         {127, 114, 158, 200}},
+        {39,
+         {-5.80047035f, 0.177787542f},
+         8.35297966f,
+         0.923634529f,
+         -0.383274436f,
+         {128, 131, 203, 208}},
+    };
+    for (const Recorded& r : kRecorded) {
+        SCOPED_TRACE(r.index);
+        const eng::DrawQuad& q = quads[r.index];
+        EXPECT_NEAR(quadCentre(q).x, r.centre.x, 1e-4);
+        EXPECT_NEAR(quadCentre(q).y, r.centre.y, 1e-4);
+        EXPECT_NEAR(q.size.width, r.size, 1e-4);
+        EXPECT_NEAR(q.transform.a, r.cos, 1e-5);
+        EXPECT_NEAR(q.transform.b, r.sin, 1e-5);
+        EXPECT_EQ(q.color, r.color);
+    }
+}
+
+struct RadialCase {
+    float angle, rotatePerSecond, startRadius, endRadius;
+};
+
+TEST_F(ParticleSystemTest, RadialParticlesTurnAroundTheSourceWhileTheRadiusRuns) {
+    constexpr float kLife = 2;
+    constexpr RadialCase kCases[] = {
+        {30, 90, 100, 20},     // turning counter-clockwise, drawing in
+        {-45, -120, 50, 150},  // clockwise, moving out
+        {180, 0, 80, 80},      // still
+    };
+    constexpr int kFrames[] = {0, 30, 60, 119};
+    for (const RadialCase& c : kCases) {
+        SCOPED_TRACE(c.angle);
+        EmitterSettings s = still();
+        s.mode = eng::EmitterMode::Radial;
+        s.totalParticles = 1;
+        s.life = kLife;
+        s.angle = c.angle;
+        s.rotatePerSecond = c.rotatePerSecond;
+        s.startRadius = c.startRadius;
+        s.endRadius = c.endRadius;
+        // Gravity-mode settings and the source spread do not move a radial particle.
+        s.speed = 300;
+        s.gravity = Vec2(0, -500);
+        s.radialAccel = 200;
+        s.posVar = Vec2(40, 40);
+        eng::RefPtr<eng::Node> parent = eng::Node::create();
+        parent->setPosition(200, 300);
+        ParticleSystem* p = ParticleSystem::createWithSettings(s);
+        parent->addChild(p);
+        run(p, 1);  // emitted at the end of this frame
+        int done = 0;
+        for (int frames : kFrames) {
+            run(p, frames - done);
+            done = frames;
+            const float t = float(frames) * kFrame;
+            const float angle = (c.angle + c.rotatePerSecond * t) * std::numbers::pi_v<float> / 180;
+            const float radius = c.startRadius + (c.endRadius - c.startRadius) * t / kLife;
+            // The tools put angle 0 on the -x side of the source.
+            const Vec2 expected = Vec2(200, 300) - Vec2(std::cos(angle), std::sin(angle)) * radius;
+            RecordingRenderer r;
+            parent->visit(r, eng::AffineTransform::identity());
+            ASSERT_EQ(r.quads.size(), 1u) << frames;
+            EXPECT_NEAR(quadCentre(r.quads[0]).x, expected.x, 0.05) << frames;
+            EXPECT_NEAR(quadCentre(r.quads[0]).y, expected.y, 0.05) << frames;
+        }
+    }
+}
+
+TEST_F(ParticleSystemTest, RadialVariancesSpreadEachParticle) {
+    EmitterSettings s = still();
+    s.mode = eng::EmitterMode::Radial;
+    s.emissionRate = 6000;  // a hundred in the first frame
+    s.angleVar = 180;
+    s.startRadius = 100;
+    s.startRadiusVar = 10;
+    s.endRadius = 100;
+    s.endRadiusVar = 0;
+    ParticleSystem* p = ParticleSystem::createWithSettings(s);
+    run(p, 1);
+    float nearest = 1000, farthest = 0;
+    for (const eng::DrawQuad& q : draw(p)) {
+        const float d = quadCentre(q).length();
+        nearest = std::min(nearest, d);
+        farthest = std::max(farthest, d);
+    }
+    EXPECT_GE(nearest, 90 - 1e-3);
+    EXPECT_LE(farthest, 110 + 1e-3);
+    EXPECT_GT(farthest - nearest, 15);
+}
+
+TEST_F(ParticleSystemTest, RotationIsDirTurnsThePictureAlongItsPath) {
+    for (bool rotationIsDir : {true, false}) {
+        SCOPED_TRACE(rotationIsDir);
+        EmitterSettings s = still();
+        s.totalParticles = 1;
+        s.angle = 45;
+        s.speed = 100;
+        s.gravity = Vec2(0, -100);
+        s.startSpin = s.endSpin = 30;
+        s.rotationIsDir = rotationIsDir;
+        ParticleSystem* p = ParticleSystem::createWithSettings(s);
+        run(p, 1);
+        int done = 0;
+        for (int frames : {0, 30, 90}) {
+            run(p, frames - done);
+            done = frames;
+            const eng::DrawQuad q = draw(p).at(0);
+            Vec2 picture = q.transform.apply(Vec2(1, 0)) - q.transform.apply(Vec2());
+            picture = picture / picture.length();
+            // Facing the path: the velocity now; else the fixed spin, 30 degrees clockwise.
+            const float speed = 100 * std::numbers::sqrt2_v<float> / 2;
+            Vec2 expected = rotationIsDir ? Vec2(speed, speed - 100 * float(frames) * kFrame)
+                                          : Vec2(std::sqrt(3.0f) / 2, -0.5f);
+            expected = expected / expected.length();
+            EXPECT_NEAR(picture.x, expected.x, 1e-4) << frames;
+            EXPECT_NEAR(picture.y, expected.y, 1e-4) << frames;
+        }
+    }
+}
+
 TEST_F(ParticleSystemTest, SizeAndColourRunFromStartToEndOverTheLife) {
     EmitterSettings s = still();
     s.totalParticles = 1;
@@ -288,6 +465,43 @@ TEST_F(ParticleSystemTest, FromADescriptionFileOrAPlaceholderWhenItIsMissing) {
     quads = draw(lost);
     ASSERT_FALSE(quads.empty());  // visibly wrong rather than nothing
     EXPECT_TRUE(quads[0].texture->isPlaceholder());
+}
+
+struct BlendPair {
+    int source, destination;
+    eng::Blend blend;
+};
+
+TEST_F(ParticleSystemTest, DescriptionBlendPairsReachTheQuads) {
+    constexpr BlendPair kPairs[] = {
+        {0x302, 0x303, eng::Blend::Alpha},
+        {0x302, 1, eng::Blend::Additive},
+        {1, 0x303, eng::Blend::PremultipliedAlpha},
+        {1, 1, eng::Blend::One},
+    };
+    for (const BlendPair& pair : kPairs) {
+        SCOPED_TRACE(int(pair.blend));
+        const std::string file = "fx/blend " + std::to_string(int(pair.blend)) + ".plist";
+        write(file,
+              "<plist><dict><key>maxParticles</key><integer>5</integer>"
+              "<key>particleLifespan</key><real>1</real><key>angle</key><real>90</real>"
+              "<key>speed</key><real>10</real><key>startParticleSize</key><real>4</real>"
+              "<key>finishParticleSize</key><real>4</real>"
+              "<key>startColorRed</key><real>1</real><key>startColorGreen</key><real>1</real>"
+              "<key>startColorBlue</key><real>1</real><key>startColorAlpha</key><real>1</real>"
+              "<key>finishColorRed</key><real>1</real><key>finishColorGreen</key><real>1</real>"
+              "<key>finishColorBlue</key><real>1</real><key>finishColorAlpha</key><real>1</real>"
+              "<key>blendFuncSource</key><integer>" +
+                  std::to_string(pair.source) +
+                  "</integer><key>blendFuncDestination</key><integer>" +
+                  std::to_string(pair.destination) + "</integer></dict></plist>");
+        ParticleSystem* p = ParticleSystem::create(file);
+        run(p, 30);
+        const std::vector<eng::DrawQuad> quads = draw(p);
+        ASSERT_FALSE(quads.empty());
+        for (const eng::DrawQuad& q : quads) EXPECT_EQ(q.blend, pair.blend);
+    }
+    EXPECT_TRUE(missing.empty());
 }
 
 TEST_F(ParticleSystemTest, InARunningSceneEmittersSimulateEachFrameUntilRemoved) {
