@@ -34,6 +34,10 @@ std::string number(double v) {
     return std::to_string(v);
 }
 
+std::string pagesText(double count) {
+    return number(count) + (count == 1 ? " page" : " pages");
+}
+
 std::string codePoint(double id) {
     char text[16];
     std::snprintf(text, sizeof text, "U+%04X", unsigned(id));
@@ -59,8 +63,8 @@ bool checkCommon(const FontData& font, std::string& why) {
 bool checkPages(const FontData& font, std::string& why) {
     const double limit = font.pageCount ? std::min(font.pageCount->value, kMaxPages) : kMaxPages;
     const std::string range = font.pageCount
-                                  ? "the common block says " + number(font.pageCount->value)
-                                  : "a font has at most " + number(kMaxPages);
+                                  ? "the common block says " + pagesText(font.pageCount->value)
+                                  : "a font has at most " + pagesText(kMaxPages);
     std::vector<bool> seen(size_t(kMaxPages), false);
     for (const fnt::PageRow& page : font.pages) {
         const std::string at = font.at(page.where);
@@ -81,7 +85,7 @@ bool checkPages(const FontData& font, std::string& why) {
     }
     if (font.pageCount && font.pageCount->value > double(font.pages.size())) {
         return fail(why, font.at(font.pageCount->where) + "the common block says " +
-                             number(font.pageCount->value) + " pages but the file holds " +
+                             pagesText(font.pageCount->value) + " but the file holds " +
                              std::to_string(font.pages.size()));
     }
     return true;
