@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <pugixml.hpp>
+#include <utility>
 
 namespace eng::fnt {
 namespace {
@@ -434,9 +435,8 @@ bool readBinary(std::string_view file, FontData& font, std::string& why) {
 
 Form formOf(std::string_view bytes) {
     if (bytes.starts_with("BMF")) return Form::Binary;
-    std::string_view lead = withoutLead(bytes);
-    if (lead.starts_with("<?xml") || lead.starts_with("<font")) return Form::Xml;
-    return Form::Text;
+    // "<?xml", "<font", or a comment first: no line of the text form starts with '<'.
+    return withoutLead(bytes).starts_with('<') ? Form::Xml : Form::Text;
 }
 
 const char* formName(Form form) {

@@ -16,8 +16,8 @@ namespace eng::fnt {
 
 enum class Form { Text, Xml, Binary };
 
-/// Told by content, never by file name: "BMF" is binary, "<?xml" or "<font" (after an optional
-/// byte order mark and white space) is XML, anything else is text.
+/// Told by content, never by file name: "BMF" is binary; '<' first ("<?xml", "<font", a
+/// comment), after an optional byte order mark and white space, is XML; anything else is text.
 Form formOf(std::string_view bytes);
 const char* formName(Form form);
 

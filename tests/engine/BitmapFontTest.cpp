@@ -345,6 +345,13 @@ TEST_F(BitmapFontFormsTest, EveryFormReadsTheSameFontAndLabelsDrawTheSameQuads) 
     EXPECT_EQ(drawn[0][0].page, "page a.png");
     EXPECT_EQ(drawn[1], drawn[0]);
     EXPECT_EQ(drawn[2], drawn[0]);
+
+    // Some tools open the XML with a byte order mark or a comment instead of the declaration.
+    std::string xml = xmlForm(kFont);
+    xml = "\xEF\xBB\xBF<!-- written by a tool -->\n" + xml.substr(xml.find("<font>"));
+    write("xml form/commented.fnt", xml);
+    EXPECT_EQ(drawLabel("xml form/commented.fnt", "ABC B\nCA"), drawn[0]);
+    EXPECT_TRUE(missing.empty());
 }
 
 // Counts and lengths in these cases come near 2^32: a reader that sized memory by one would
