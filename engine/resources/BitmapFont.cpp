@@ -1,209 +1,134 @@
 #include "engine/resources/BitmapFont.h"
 
-#include <charconv>
+#include <algorithm>
 #include <cmath>
-#include <map>
+#include <cstdio>
+#include <limits>
 #include <optional>
-#include <string_view>
 
 #include "engine/base/Files.h"
 #include "engine/base/Log.h"
+#include "engine/resources/BitmapFontFormats.h"
 #include "engine/resources/Plist.h"
 #include "engine/resources/Texture.h"
 
 namespace eng {
 namespace {
 
-// One line of the .fnt: a tag and its key=value fields (quoted values keep their spaces).
-struct FntLine {
-    std::string tag;
-    std::map<std::string, std::string, std::less<>> fields;
-};
+using fnt::FontData;
+
+constexpr double kMaxCodePoint = 0x10FFFF;
+constexpr double kMaxPages = 256;  // a binary glyph names its page in one byte
 
 bool fail(std::string& why, std::string what) {
     why = std::move(what);
     return false;
 }
 
-bool isSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\r';
+bool isWhole(double v, double max) {
+    return v >= 0 && v <= max && v == std::floor(v);
 }
 
-bool splitLine(std::string_view text, FntLine& line, std::string& why) {
-    size_t i = 0;
-    auto skipSpaces = [&] {
-        while (i < text.size() && isSpace(text[i])) ++i;
-    };
-    skipSpaces();
-    while (i < text.size() && !isSpace(text[i])) line.tag += text[i++];
-    for (skipSpaces(); i < text.size(); skipSpaces()) {
-        size_t eq = text.find('=', i);
-        size_t space = text.find_first_of(" \t\r", i);
-        if (eq == std::string_view::npos || eq > space || eq == i) {
-            why = "expected key=value at '" + std::string(text.substr(i, space - i)) + "'";
-            return false;
-        }
-        std::string key(text.substr(i, eq - i));
-        i = eq + 1;
-        std::string value;
-        if (i < text.size() && text[i] == '"') {
-            size_t close = text.find('"', i + 1);
-            if (close == std::string_view::npos) {
-                why = "unterminated quote in " + key;
-                return false;
-            }
-            value = text.substr(i + 1, close - i - 1);
-            i = close + 1;
-        } else {
-            while (i < text.size() && !isSpace(text[i])) value += text[i++];
-        }
-        line.fields[key] = std::move(value);
-    }
-    return true;
+std::string number(double v) {
+    if (v == std::floor(v) && std::fabs(v) < 1e15) return std::to_string(static_cast<long long>(v));
+    return std::to_string(v);
 }
 
-// Reads the numeric field `key`; `required` fields must be present.
-std::optional<float> field(const FntLine& line, std::string_view key, bool required,
-                           std::string& why) {
-    auto it = line.fields.find(key);
-    if (it == line.fields.end()) {
-        if (required) why = "'" + line.tag + "' has no " + std::string(key);
-        return required ? std::nullopt : std::optional<float>(0.0f);
-    }
-    const std::string& text = it->second;
-    float value = 0;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || ec != std::errc() || end != text.data() + text.size() ||
-        !std::isfinite(value)) {
-        why = std::string(key) + " is not a number: '" + text + "'";
-        return std::nullopt;
-    }
-    return value;
+std::string pagesText(double count) {
+    return number(count) + (count == 1 ? " page" : " pages");
 }
 
-struct CharLine {
-    char32_t id;
-    BitmapFont::Glyph glyph;
-    int lineNumber;
-};
-
-struct FontData {
-    float lineHeight = 0, base = 0;
-    bool haveCommon = false;
-    std::map<int, std::string> pages;  // id -> asset-relative file
-    std::vector<CharLine> chars;
-    std::vector<std::pair<unsigned long long, float>> kerning;
-};
+std::string codePoint(double id) {
+    char text[16];
+    std::snprintf(text, sizeof text, "U+%04X", unsigned(id));
+    return text;
+}
 
 unsigned long long pairKey(char32_t first, char32_t second) {
     return (static_cast<unsigned long long>(first) << 32) | second;
 }
 
-constexpr float kMaxCodePoint = 0x10FFFF;
-constexpr float kMaxPage = 255;
-
-bool isWhole(float v, float max) {
-    return v >= 0 && v <= max && v == std::floor(v);
-}
-
-bool readCommon(const FntLine& line, FontData& font, std::string& why) {
-    auto lineHeight = field(line, "lineHeight", true, why);
-    auto base = field(line, "base", false, why);
-    if (!lineHeight || !base) return false;
-    if (*lineHeight <= 0) return fail(why, "lineHeight must be above 0");
-    font.lineHeight = *lineHeight;
-    font.base = line.fields.count("base") ? *base : *lineHeight;
-    font.haveCommon = true;
+bool checkCommon(const FontData& font, std::string& why) {
+    if (!font.common) return fail(why, "no common block with lineHeight");
+    const std::string at = font.at(font.common->where);
+    if (font.lineHeight <= 0) return fail(why, at + "lineHeight must be above 0");
+    if (font.packed) {
+        return fail(why, at + "packed fonts (glyphs in single colour channels) are not drawn; "
+                              "write the font unpacked");
+    }
     return true;
 }
 
-bool readPage(const FntLine& line, const std::string& folder, FontData& font, std::string& why) {
-    auto id = field(line, "id", true, why);
-    if (!id) return false;
-    auto file = line.fields.find("file");
-    if (file == line.fields.end() || file->second.empty()) return fail(why, "page has no file");
-    if (!isWhole(*id, kMaxPage) || font.pages.count(int(*id))) {
-        return fail(why, "bad or repeated page id");
+// Page ids must run 0, 1, ... without gaps, below the page count the common block gives.
+bool checkPages(const FontData& font, std::string& why) {
+    const double limit = font.pageCount ? std::min(font.pageCount->value, kMaxPages) : kMaxPages;
+    const std::string range = font.pageCount
+                                  ? "the common block says " + pagesText(font.pageCount->value)
+                                  : "a font has at most " + pagesText(kMaxPages);
+    std::vector<bool> seen(size_t(kMaxPages), false);
+    for (const fnt::PageRow& page : font.pages) {
+        const std::string at = font.at(page.where);
+        if (!isWhole(page.id, std::numeric_limits<double>::max())) {
+            return fail(why, at + "page id " + number(page.id) + " is not a page number");
+        }
+        if (page.id >= limit) {
+            return fail(
+                why, at + "page id " + number(page.id) + " is out of range (" + range + " pages)");
+        }
+        if (seen[size_t(page.id)]) return fail(why, at + "page id " + number(page.id) + " repeats");
+        seen[size_t(page.id)] = true;
     }
-    font.pages[int(*id)] = folder + file->second;
+    // n different ids below n are exactly 0 .. n-1.
+    const auto used = seen.begin() + ptrdiff_t(font.pages.size());
+    if (font.pages.empty() || !std::all_of(seen.begin(), used, [](bool s) { return s; })) {
+        return fail(why, "pages must be numbered 0, 1, ... without gaps");
+    }
+    if (font.pageCount && font.pageCount->value > double(font.pages.size())) {
+        return fail(why, font.at(font.pageCount->where) + "the common block says " +
+                             pagesText(font.pageCount->value) + " but the file holds " +
+                             std::to_string(font.pages.size()));
+    }
     return true;
 }
 
-bool readChar(const FntLine& line, int number, FontData& font, std::string& why) {
-    constexpr std::string_view kRequired[] = {"id", "x", "y", "width", "height", "xadvance"};
-    float v[6];
-    for (size_t k = 0; k < 6; ++k) {
-        auto value = field(line, kRequired[k], true, why);
-        if (!value) return false;
-        v[k] = *value;
-    }
-    auto xOffset = field(line, "xoffset", false, why);
-    auto yOffset = field(line, "yoffset", false, why);
-    auto page = field(line, "page", false, why);
-    if (!xOffset || !yOffset || !page) return false;
-    if (!isWhole(v[0], kMaxCodePoint) || !isWhole(*page, kMaxPage)) {
-        return fail(why, "bad char id or page");
-    }
-    if (v[1] < 0 || v[2] < 0 || v[3] < 0 || v[4] < 0) {
-        return fail(why, "negative glyph rectangle");
-    }
-    BitmapFont::Glyph glyph{Rect(v[1], v[2], v[3], v[4]), *xOffset, *yOffset, v[5], int(*page)};
-    font.chars.push_back({static_cast<char32_t>(v[0]), glyph, number});
-    return true;
-}
-
-bool readKerning(const FntLine& line, FontData& font, std::string& why) {
-    auto first = field(line, "first", true, why);
-    auto second = field(line, "second", true, why);
-    auto amount = field(line, "amount", true, why);
-    if (!first || !second || !amount) return false;
-    if (!isWhole(*first, kMaxCodePoint) || !isWhole(*second, kMaxCodePoint)) {
-        return fail(why, "bad kerning pair");
-    }
-    font.kerning.emplace_back(pairKey(char32_t(*first), char32_t(*second)), *amount);
-    return true;
-}
-
-bool readLine(const FntLine& line, int number, const std::string& folder, FontData& font,
-              std::string& why) {
-    if (line.tag == "info" || line.tag == "chars" || line.tag == "kernings") return true;
-    if (line.tag == "common") return readCommon(line, font, why);
-    if (line.tag == "page") return readPage(line, folder, font, why);
-    if (line.tag == "char") return readChar(line, number, font, why);
-    if (line.tag == "kerning") return readKerning(line, font, why);
-    why = "unknown line '" + line.tag + "'";
-    return false;
-}
-
-// Reads every line; on failure `why` names the line.
-std::optional<FontData> readFont(const std::string& file, const std::string& text,
-                                 std::string& why) {
-    FontData font;
-    const std::string folder = plist::folderOf(file);
-    int number = 0;
-    for (size_t start = 0; start < text.size();) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        std::string_view raw(text.data() + start, end - start);
-        start = end + 1;
-        ++number;
-        FntLine line;
-        std::string lineWhy;
-        if (!splitLine(raw, line, lineWhy) ||
-            (!line.tag.empty() && !readLine(line, number, folder, font, lineWhy))) {
-            why = "line " + std::to_string(number) + ": " + lineWhy;
-            return std::nullopt;
+bool checkChars(const FontData& font, std::string& why) {
+    for (const fnt::CharRow& c : font.chars) {
+        const std::string at = font.at(c.where);
+        if (!isWhole(c.id, kMaxCodePoint)) return fail(why, at + "bad char id " + number(c.id));
+        if (!isWhole(c.page, double(font.pages.size()) - 1)) {
+            return fail(why, at + "glyph " + codePoint(c.id) + " is on page " + number(c.page) +
+                                 ", which does not exist");
+        }
+        const Rect& r = c.glyph.rect;
+        if (r.origin.x < 0 || r.origin.y < 0 || r.size.width < 0 || r.size.height < 0) {
+            return fail(why, at + "negative glyph rectangle");
         }
     }
-    if (!font.haveCommon) {
-        fail(why, "no 'common' line with lineHeight");
-        return std::nullopt;
+    return true;
+}
+
+bool checkKerning(const FontData& font, std::string& why) {
+    for (const fnt::KerningRow& k : font.kerning) {
+        if (!isWhole(k.first, kMaxCodePoint) || !isWhole(k.second, kMaxCodePoint)) {
+            return fail(why, font.at(k.where) + "bad kerning pair");
+        }
     }
-    if (font.pages.empty() || font.pages.rbegin()->first != int(font.pages.size()) - 1) {
-        fail(why, "pages must be numbered 0, 1, ... without gaps");
-        return std::nullopt;
-    }
-    return font;
+    return true;
+}
+
+// A count above the rows present means a cut file (or a wrong count); counts size nothing.
+bool checkCount(const FontData& font, const std::optional<fnt::Count>& count, size_t present,
+                const char* what, std::string& why) {
+    if (!count || count->value <= double(present)) return true;
+    return fail(why, font.at(count->where) + what + " count=" + number(count->value) +
+                         " but the file holds " + std::to_string(present));
+}
+
+bool checkFont(const FontData& font, std::string& why) {
+    return checkCommon(font, why) && checkPages(font, why) && checkChars(font, why) &&
+           checkKerning(font, why) &&
+           checkCount(font, font.charCount, font.chars.size(), "chars", why) &&
+           checkCount(font, font.kerningCount, font.kerning.size(), "kernings", why);
 }
 
 bool glyphFits(const BitmapFont::Glyph& g, const Texture& page) {
@@ -217,37 +142,43 @@ std::unordered_map<std::string, RefPtr<BitmapFont>>& fontCache() {
 
 }  // namespace
 
-BitmapFont* BitmapFont::build(const std::string& file, const std::string& text, std::string& why) {
-    std::optional<FontData> data = readFont(file, text, why);
-    if (!data) return nullptr;
-    std::vector<RefPtr<Texture>> pages;
-    for (auto& [id, pageFile] : data->pages) pages.emplace_back(TextureCache::get().add(pageFile));
-    for (const CharLine& c : data->chars) {
-        if (size_t(c.glyph.page) >= pages.size()) {
-            why = "line " + std::to_string(c.lineNumber) + ": page " +
-                  std::to_string(c.glyph.page) + " does not exist";
-            return nullptr;
-        }
+BitmapFont* BitmapFont::build(const std::string& file, const std::string& bytes, std::string& why) {
+    const fnt::Form form = fnt::formOf(bytes);
+    FontData data;
+    if (!fnt::read(form, bytes, data, why) || !checkFont(data, why)) {
+        why = std::string(fnt::formName(form)) + " font, " + why;
+        return nullptr;
+    }
+    const std::string folder = plist::folderOf(file);
+    std::vector<RefPtr<Texture>> pages(data.pages.size());
+    for (const fnt::PageRow& row : data.pages) {
+        pages[size_t(row.id)] = TextureCache::get().add(folder + row.file);
+    }
+    for (fnt::CharRow& c : data.chars) {
+        c.glyph.page = int(c.page);
         const Texture& page = *pages[size_t(c.glyph.page)];
         // A missing page is reported by the texture cache and drawn as the placeholder.
         if (!page.isPlaceholder() && !glyphFits(c.glyph, page)) {
-            why = "line " + std::to_string(c.lineNumber) + ": glyph lies outside its page";
+            why = std::string(fnt::formName(form)) + " font, " + data.at(c.where) +
+                  "glyph lies outside its page";
             return nullptr;
         }
     }
     auto* font = new BitmapFont();
-    font->lineHeight_ = data->lineHeight;
-    font->base_ = data->base;
+    font->lineHeight_ = data.lineHeight;
+    font->base_ = data.base;
     font->pages_ = std::move(pages);
-    for (const CharLine& c : data->chars) font->glyphs_[c.id] = c.glyph;
-    for (auto& [key, amount] : data->kerning) font->kerning_[key] = amount;
+    for (const fnt::CharRow& c : data.chars) font->glyphs_[char32_t(c.id)] = c.glyph;
+    for (const fnt::KerningRow& k : data.kerning) {
+        font->kerning_[pairKey(char32_t(k.first), char32_t(k.second))] = k.amount;
+    }
     font->autorelease();
     return font;
 }
 
-BitmapFont* BitmapFont::parse(const std::string& file, const std::string& text) {
+BitmapFont* BitmapFont::parse(const std::string& file, const std::string& bytes) {
     std::string why;
-    BitmapFont* font = build(file, text, why);
+    BitmapFont* font = build(file, bytes, why);
     if (!font) logError("bitmap font '%s': %s", file.c_str(), why.c_str());
     return font;
 }
@@ -256,13 +187,13 @@ BitmapFont* BitmapFont::load(const std::string& file) {
     auto& cache = fontCache();
     if (auto it = cache.find(file); it != cache.end()) return it->second.get();
     RefPtr<BitmapFont>& slot = cache[file];  // a failure is remembered too: reported once
-    std::optional<std::string> text = files::readAsset(file);
-    if (!text) {
+    std::optional<std::string> bytes = files::readAsset(file);
+    if (!bytes) {
         files::reportMissing(file, "cannot be read");
         return nullptr;
     }
     std::string why;
-    slot = build(file, *text, why);
+    slot = build(file, *bytes, why);
     if (!slot) files::reportMissing(file, why);
     return slot.get();
 }

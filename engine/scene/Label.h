@@ -1,6 +1,7 @@
 #pragma once
-// Text in a bitmap font (BMFont text format with PNG pages). Default anchor (0.5, 0.5); the
-// content size is the laid-out text's.
+// Text in a bitmap font (an AngelCode .fnt in any of its forms, see BitmapFont): each glyph
+// drawn from its own page, a kerning pair's amount added to the advance between the two.
+// Default anchor (0.5, 0.5); the content size is the laid-out text's.
 #include <string>
 #include <vector>
 

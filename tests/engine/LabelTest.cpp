@@ -1,5 +1,7 @@
 #include "engine/scene/Label.h"
 
+#include <array>
+
 #include "tests/engine/ResourceFixture.h"
 
 namespace {
@@ -100,6 +102,40 @@ TEST_F(LabelTest, CharactersTheFontLacksAreLeftOutAndLoggedOnce) {
               1);
     label->setString("A\xff");  // a broken UTF-8 byte is one missing character, not a crash
     EXPECT_EQ(label->placedGlyphs().size(), 1u);
+}
+
+TEST_F(LabelTest, EachGlyphDrawsFromItsOwnPageAndAKerningPairMovesOnlyTheSecondGlyph) {
+    writePng("fonts dir/second page.png", 32, 32);
+    const std::string twoPages =
+        "common lineHeight=28 base=22 pages=2\n"
+        "page id=0 file=\"test page.png\"\npage id=1 file=\"second page.png\"\n"
+        "char id=65 x=0 y=0 width=10 height=20 xoffset=1 yoffset=2 xadvance=12 page=0\n"
+        "char id=66 x=4 y=0 width=8 height=18 xoffset=-1 yoffset=4 xadvance=9 page=1\n";
+    struct Pair {
+        const char* line;
+        float amount;
+    };
+    const std::array<Pair, 4> kPairs = {{
+        {"", 0},
+        {"kerning first=65 second=66 amount=-5\n", -5},
+        {"kerning first=65 second=66 amount=7\n", 7},
+        {"kerning first=66 second=65 amount=7\n", 0},  // the other order kerns "BA" only
+    }};
+    for (size_t i = 0; i < kPairs.size(); ++i) {
+        SCOPED_TRACE(kPairs[i].line);
+        const std::string file = "fonts dir/pair " + std::to_string(i) + ".fnt";
+        write(file, twoPages + kPairs[i].line);
+        Label* label = Label::createWithBMFont(file, "AB");
+        const auto& glyphs = label->placedGlyphs();
+        ASSERT_EQ(glyphs.size(), 2u);
+        EXPECT_EQ(glyphs[0].texture->name(), "fonts dir/test page.png");
+        EXPECT_EQ(glyphs[1].texture->name(), "fonts dir/second page.png");
+        EXPECT_EQ(glyphs[1].source, Rect(4, 0, 8, 18));
+        EXPECT_EQ(glyphs[0].origin, Vec2(1, 6));
+        EXPECT_EQ(glyphs[1].origin, Vec2(12 + kPairs[i].amount - 1, 6));
+        EXPECT_EQ(label->getContentSize(), Size(12 + kPairs[i].amount + 9, 28));
+    }
+    EXPECT_TRUE(missing.empty());
 }
 
 }  // namespace
