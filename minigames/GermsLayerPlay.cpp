@@ -174,7 +174,7 @@ void GermsLayer::Vacumegoingoufscreen() {
                       winsize.height * kFirstBallY);
     ball->setOpacity(255);
     ball->setTag(1);
-    eng::audio().stopAllEffects();
+    stopAllEffects();
 }
 
 // ---- laser balls ----
