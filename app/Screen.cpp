@@ -1,5 +1,8 @@
 #include "app/Screen.h"
 
+#include <algorithm>
+
+#include "engine/audio/Audio.h"
 #include "engine/director/Director.h"
 
 namespace plumbrix {
@@ -13,6 +16,29 @@ bool ScreenLayer::beginSetup() {
 void ScreenLayer::finishSetup(bool backKey) {
     setTouchEnabled(true);
     setBackKeyEnabled(backKey);
+}
+
+void ScreenLayer::onExit() {
+    // A loop the screen never stopped would otherwise play on through the next screens.
+    for (unsigned id : loopingeffects) eng::audio().stopEffect(id);
+    loopingeffects.clear();
+    eng::Layer::onExit();
+}
+
+void ScreenLayer::playLoop(unsigned& slot, const std::string& file) {
+    if (std::ranges::find(loopingeffects, slot) != loopingeffects.end()) stopLoop(slot);
+    slot = eng::audio().playEffect(file, true);
+    if (slot != 0) loopingeffects.push_back(slot);
+}
+
+void ScreenLayer::stopLoop(unsigned id) {
+    eng::audio().stopEffect(id);
+    std::erase(loopingeffects, id);
+}
+
+void ScreenLayer::stopAllEffects() {
+    eng::audio().stopAllEffects();
+    loopingeffects.clear();
 }
 
 eng::Vec2 touchPoint(const eng::Touches& touches) {

@@ -15,6 +15,9 @@
 //
 // A screen keeps the public default constructor the compiler gives it: the factories
 // allocate it. Members that point at children do not own them.
+#include <string>
+#include <vector>
+
 #include "engine/actions/Action.h"
 #include "engine/base/Geometry.h"
 #include "engine/scene/Layer.h"
@@ -46,7 +49,8 @@ eng::Scene* createScene() {
     return scene;
 }
 
-/// The base of every screen layer: `winsize` and the common start and end of setup.
+/// The base of every screen layer: `winsize`, the common start and end of setup, and the
+/// looping effects the screen started, which end with it.
 class ScreenLayer : public eng::Layer {
 public:
     /// The window size read at setup (design points, 640 x 960).
@@ -56,11 +60,27 @@ public:
     eng::Vec2 ofWindow(float a, float b) const { return {winsize.width * a, winsize.height * b}; }
     eng::Vec2 ofWindow(eng::Vec2 fraction) const { return ofWindow(fraction.x, fraction.y); }
 
+    /// Stops the screen's looping effects that are still going, whichever way it is left
+    /// (replaced, covered by a pushed scene, faded out). Overrides call it first.
+    void onExit() override;
+
 protected:
     /// The engine layer's own setup, then `winsize`. False when the engine layer fails.
     bool beginSetup();
     /// Lets the layer receive touches and, unless told otherwise, the back key.
     void finishSetup(bool backKey = true);
+
+    /// Starts `file` as a looping effect and keeps its id in `slot`. A loop this screen still
+    /// runs in that slot stops first (a second finger on the same tool), so none is lost.
+    void playLoop(unsigned& slot, const std::string& file);
+    /// Stops effect `id`, and forgets it if it is one of the screen's loops.
+    void stopLoop(unsigned id);
+    /// Stops every effect; the screen's loops are gone with them.
+    void stopAllEffects();
+
+private:
+    /// Ids of the loops this screen started and has not stopped itself.
+    std::vector<unsigned> loopingeffects;
 };
 
 /// Gives a screen class its two factories: `T::create()` and `T::createScene()`.

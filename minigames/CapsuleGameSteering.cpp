@@ -83,7 +83,9 @@ void CapsuleGame::steer(eng::Sprite* capsule, eng::Vec2 p) {
                 !capsule->getBoundingBox().intersectsRect(mouth))
                 continue;
             startride(capsule, pipe);
-            // Locked now: no later rule or entry can pass for this capsule.
+            // One ride per move. The tag stops the later rules, but not the rule's other
+            // entry: a capsule set at this mouth that also touched the other one would
+            // start that ride too, two rides moving one capsule at once.
             return;
         }
     }

@@ -225,7 +225,7 @@ void GermsLayer::onTouchesBegan(const eng::Touches& touches) {
         vacuum->setTag(1);
         vacuum->setPosition(p);
         vacuumsmoke->resetSystem();
-        vacuumsound = eng::audio().playEffect(kVacuumSound, true);
+        playLoop(vacuumsound, kVacuumSound);
     }
 }
 
@@ -251,7 +251,7 @@ void GermsLayer::onTouchesEnded(const eng::Touches& touches) {
     if (vacuum->getTag() == 1) {
         vacuum->setTag(0);
         vacuumsmoke->stopSystem();
-        eng::audio().stopEffect(vacuumsound);
+        stopLoop(vacuumsound);
         Vacumegoingoufscreen();
     }
     germsgameended();

@@ -86,7 +86,10 @@ void GermsLayer::germkilled(eng::Node* node) {
     createandfadesprite(numbered(kGermBurstImage, node->getTag()), node->getPosition(),
                         node->getScale());
     turnfingers(-1);
+    // A shot fired while the germ shook may still be rising: cut short, its fade back to
+    // rest never comes, and the button would stay dead for good.
     claw->stopAllActions();
+    claw->setOpacity(kClawResting);
     claw->runAction(eng::Sequence::create(
         {eng::DelayTime::create(kCatch.clawWait), eng::CallFunc::create([this] { hidefirelast(); }),
          eng::EaseBounceOut::create(eng::MoveTo::create(kClaw.back, clawhome))}));
@@ -174,7 +177,7 @@ void GermsLayer::Vacumegoingoufscreen() {
                       winsize.height * kFirstBallY);
     ball->setOpacity(255);
     ball->setTag(1);
-    eng::audio().stopAllEffects();
+    stopAllEffects();
 }
 
 // ---- laser balls ----

@@ -108,13 +108,13 @@ void BandigeScene::onTouchesEnded(const eng::Touches& touches) {
     if (showerenabled && shower->getTag() == 1) {
         shower->setTag(0);
         showerwater->stopSystem();
-        eng::audio().stopAllEffects();
-        eng::audio().stopEffect(showersound);
+        stopAllEffects();
+        stopLoop(showersound);
     }
     if (soap->isVisible() && soap->getTag() == 1) {
         soap->setTag(0);
-        eng::audio().stopEffect(soapsound);
-        eng::audio().stopAllEffects();
+        stopLoop(soapsound);
+        stopAllEffects();
     }
 }
 
@@ -136,7 +136,7 @@ void BandigeScene::takesoap() {
     soap->setTag(1);
     eng::audio().playEffect(kToolSelect);
     // Looping from the start but silent until the first move inside the head area.
-    soapsound = eng::audio().playEffect(kSoapSound, true);
+    playLoop(soapsound, kSoapSound);
     eng::audio().pauseEffect(soapsound);
 }
 
@@ -153,8 +153,8 @@ void BandigeScene::movesoap(eng::Vec2 point) {
 
 void BandigeScene::soapdone() {
     soap->stopAllActions();
-    eng::audio().stopEffect(soapsound);
-    eng::audio().stopAllEffects();
+    stopLoop(soapsound);
+    stopAllEffects();
     eng::audio().playEffect(kSparkle);
     soap->setTag(0);
     soap->runAction(eng::Spawn::create(
@@ -178,7 +178,7 @@ void BandigeScene::takeshower() {
     shower->setTag(1);
     showerwater->resetSystem();
     eng::audio().playEffect(kToolSelect);
-    showersound = eng::audio().playEffect(kShowerSound, true);
+    playLoop(showersound, kShowerSound);
 }
 
 void BandigeScene::moveshower(eng::Vec2 point) {
@@ -186,7 +186,7 @@ void BandigeScene::moveshower(eng::Vec2 point) {
     removesoaponhead(point);
     if (!bubbles.empty()) return;
     showerenabled = false;
-    eng::audio().stopAllEffects();
+    stopAllEffects();
     shower->runAction(leaveLeft(*shower));
     plasterpad->setVisible(true);
     if (character) character->behappy();

@@ -474,11 +474,11 @@ void CureScene::movegermamchineinside() {
 }
 
 void CureScene::playtvsound() {
-    eng::audio().playEffect(cure::kTv, true);
+    playLoop(tvsound, cure::kTv);
 }
 
 void CureScene::stoptvsound() {
-    eng::audio().stopAllEffects();
+    stopAllEffects();
 }
 
 void CureScene::changescene() {

@@ -137,6 +137,8 @@ public:
     int toolused = 0;
     eng::Sprite* creamdrop = nullptr;
     bool creamdone = false;
+    /// The germ machine's television noise, while it plays.
+    unsigned tvsound = 0;
     /// Homes of the cutter, blister syringe, injection, pus picker, tuzer and tube.
     std::array<eng::Vec2, int(cure::Tool::Count)> toolhomes{};
 

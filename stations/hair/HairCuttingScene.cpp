@@ -149,7 +149,8 @@ void HairCuttingScene::onTouchesBegan(const eng::Touches& touches) {
     if (usable(marker, p)) touchtool(marker, &HairCuttingScene::movemarker);
     if (hit(tablemarker, p)) takemarker();
     if (usable(cutter, p)) touchtool(cutter, &HairCuttingScene::movecutter);
-    if (hit(tweezers, p)) tweezers->setTag(1);
+    // Done once the patch is in the bowl: on their way out, a touch must not take them back.
+    if (!bowlhair && hit(tweezers, p)) tweezers->setTag(1);
     if (usable(cutter2, p)) tapcutter2();
 }
 
@@ -292,6 +293,8 @@ void HairCuttingScene::drophair() {
     eng::Size size = bowl->getContentSize();
     bowlhair->setPosition(size.width / 2, size.height / 2);
     bowl->addChild(bowlhair, 0);
+    // Let go: a finger still down would snap them back under it after their leave.
+    tweezers->setTag(0);
     tweezers->runAction(leaveLeft(*tweezers));
     tweezers->runAction(spin(kTimes.spin, kTimes.spins));
     patient->setVisible(false);

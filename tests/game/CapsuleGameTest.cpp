@@ -425,6 +425,47 @@ TEST_F(CapsuleTest, EveryPipeEntryRidesFromItsTubeToItsEnd) {
     }
 }
 
+TEST_F(CapsuleTest, OneMoveStartsOneRideThoughTheCapsuleSetAtTheMouthTouchesTheOtherEntrysToo) {
+    // Each tube with two entries, its second mouth moved onto the first: the capsule set at
+    // the first entry's point touches both, and would ride both pipes at once.
+    for (const BarRule& rule : kBarRules) {
+        if (rule.entries[1] == Entry::None) continue;
+        const PipeEntry& first = entry(rule.entries[0]);
+        const PipeEntry& other = entry(rule.entries[1]);
+        SCOPED_TRACE("rec" + std::to_string(rule.bar));
+        ASSERT_NO_FATAL_FAILURE(start());
+        ASSERT_NO_FATAL_FAILURE(playalone());
+        eng::Sprite* othermouth = g->mouths[std::size_t(other.mouth - 1)];
+        othermouth->setPosition(g->mouths[std::size_t(first.mouth - 1)]->getPosition());
+        RideCase c = row(rule.entries[0], rule.bar);
+        // Off rec28, whose rule comes first and would ride 9a from the moved mouth M5.
+        if (rule.bar == 24) c = {Entry::E7b, 24, {562, 575}, {558, 610}};
+        capsule(1)->setPosition(c.from);
+        grab(1);
+        slide(c.from, c.to, [&] { return capsule(1)->getTag() == CapsuleGame::kLocked; });
+        ASSERT_EQ(capsule(1)->getTag(), CapsuleGame::kLocked) << "the mouth was not reached";
+
+        // Where the ride set it, it touches the other mouth.
+        const eng::Vec2 riding = capsule(1)->getPosition();
+        const float turned = capsule(1)->getRotation();
+        capsule(1)->setPosition(first.setAt);
+        ASSERT_TRUE(capsule(1)->getBoundingBox().intersectsRect(othermouth->getBoundingBox()));
+        capsule(1)->setPosition(riding);
+        capsule(1)->setRotation(turned);
+
+        EXPECT_FALSE(g->pipes[std::size_t(first.pipe - 1)]);
+        EXPECT_TRUE(g->pipes[std::size_t(other.pipe - 1)]);
+        EXPECT_EQ(capsule(1)->getNumberOfRunningActions(), 1u);
+        ASSERT_TRUE(until([&] { return capsule(1)->getTag() == CapsuleGame::kSteerable; }, 8));
+        eng::Vec2 end;
+        for (std::size_t i = 0; i < first.ride.count; ++i) {
+            if (!first.ride.steps[i].turn) end = first.ride.steps[i].to;
+        }
+        EXPECT_EQ(capsule(1)->getPosition(), end);
+        release();
+    }
+}
+
 TEST_F(CapsuleTest, APipeOnceRiddenIsClosedForEveryCapsuleAtBothEnds) {
     ASSERT_NO_FATAL_FAILURE(playalone());
     const RideCase& there = row(Entry::E9a, 28);

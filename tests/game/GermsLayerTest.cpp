@@ -226,6 +226,38 @@ TEST_F(GermsTest, ATapWhileTheClawReturnsRaisesItFromWhereItIs) {
                     germs::kClaw.top * g->germgun->getContentSize().height);
 }
 
+/// A tap on the button this many frames after the frame of a catch (the germ bursts about
+/// 60 frames later; a shot rises for 15).
+class GermsBurstTapTest : public GermsTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(GermsBurstTapTest, ATapAnyFrameAroundABurstLeavesTheClawFreeToShootAndThePhaseToFinish) {
+    parkgerms();
+    eng::Sprite* germ = g->germs[0];
+    germ->setPosition(tip().x, 400);
+    h.tap(button());
+    ASSERT_TRUE(until([&] { return germ->getOpacity() == germs::kCaught; }, 0.3f));
+    const long caught = h.frames();
+    h.step(int(caught + GetParam() - h.frames()));
+    const int ropes = h.audio().count(kRope);
+    h.tap(button());
+    ASSERT_EQ(h.audio().count(kRope), ropes + 1);  // the claw is at rest while a germ shakes
+    ASSERT_TRUE(until([&] { return !germ->isVisible(); }, 1.5f));
+
+    // Back home at rest, and the button shoots again.
+    ASSERT_TRUE(until([&] { return clawhome(); }, 3));
+    EXPECT_EQ(g->claw->getOpacity(), germs::kClawResting);
+    h.tap(button());
+    EXPECT_EQ(h.audio().count(kRope), ropes + 2);
+    h.advance(1.1f);
+    std::vector<eng::Sprite*> left = g->germs;
+    for (eng::Sprite* other : left) ASSERT_NO_FATAL_FAILURE(catchparked(other));
+    h.tap(kNowhere);
+    EXPECT_FALSE(g->germphase);
+}
+
+INSTANTIATE_TEST_SUITE_P(FramesAroundTheBurst, GermsBurstTapTest, ::testing::Range(40, 66),
+                         [](const auto& info) { return "frame" + std::to_string(info.param); });
+
 TEST_F(GermsTest, TheGunStaysLockedFromACatchUntilTheBurstHasFadedAndATouchEnds) {
     parkgerms();
     catchparked(g->germs[0]);

@@ -334,5 +334,56 @@ TEST_F(HairCuttingTest, TheDroppedPatchCannotBeLiftedAgain) {
     EXPECT_EQ(h.audio().count(kMachineSound), 1);
 }
 
+/// The tweezers are done once the patch is in the bowl; `finger` a spot on the screen.
+class HairCuttingDropTest : public HairCuttingTest {
+public:
+    /// Up to the lift; the finger then takes the patch and, still down, drops it.
+    void droppatch() {
+        start();
+        ASSERT_NO_FATAL_FAILURE(outline());
+        ASSERT_NO_FATAL_FAILURE(cut());
+        const eng::Vec2 onpatch = patch() + kTweezersGrip;
+        h.drag(centre(s->tweezers), onpatch);
+        h.touchDown(onpatch);
+        h.step();
+        h.touchMove(s->bowl->getPosition() + kTweezersGrip);
+        h.step();
+        ASSERT_NE(s->bowlhair, nullptr);
+        away = {-s->tweezers->getContentSize().width, s->tweezers->getPositionY()};
+    }
+
+    static constexpr eng::Vec2 finger{320, 300};
+    eng::Vec2 away;  ///< where they leave to
+};
+
+TEST_F(HairCuttingDropTest, TheFingerThatDroppedThePatchNoLongerHoldsThem) {
+    ASSERT_NO_FATAL_FAILURE(droppatch());
+    EXPECT_EQ(s->tweezers->getTag(), 0);
+    for (int i = 0; i < 70; ++i) {
+        h.touchMove(finger + eng::Vec2(float(i), 0));
+        h.step();
+        ASSERT_NE(s->tweezers->getPosition(), finger + eng::Vec2(float(i), 0)) << i;
+    }
+    h.touchUp(finger);
+    h.step();
+    EXPECT_EQ(s->tweezers->getPosition(), away);
+}
+
+TEST_F(HairCuttingDropTest, ANewTouchOnThemAsTheySpinAwayTakesNothing) {
+    ASSERT_NO_FATAL_FAILURE(droppatch());
+    h.touchUp(finger);
+    h.step();
+    for (int i = 0; i < 150; i += 3) {
+        h.touchDown(centre(s->tweezers));
+        h.step();
+        EXPECT_EQ(s->tweezers->getTag(), 0) << "frame " << i;
+        h.touchMove(finger);
+        h.step();
+        h.touchUp(finger);
+        h.step();
+    }
+    EXPECT_EQ(s->tweezers->getPosition(), away);
+}
+
 }  // namespace
 }  // namespace plumbrix

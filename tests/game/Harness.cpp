@@ -87,6 +87,7 @@ void Harness::install() {
     director.setRenderer(&renderer_);
     director.setSceneObserver([this](eng::Scene* s) {
         sceneChanges_.push_back(screenOf(s));
+        audioAtSceneChanges_.push_back(audio_->events().size());
         timeline_.push_back({frames_, "scene " + sceneChanges_.back()});
     });
     app_ = createApplication();
@@ -124,6 +125,7 @@ void Harness::relaunch(bool andLaunch) {
     errors_.clear();
     missing_.clear();
     sceneChanges_.clear();
+    audioAtSceneChanges_.clear();
     timeline_.clear();
     install();
     if (andLaunch) launch();

@@ -95,6 +95,9 @@ public:
     /// Screen class of every scene that became the running one, in order ("TransitionFade"
     /// for a fade's own scene).
     const std::vector<std::string>& sceneChanges() const { return sceneChanges_; }
+    /// For each entry of sceneChanges(), how many audio events had been recorded when it came
+    /// (what the leaving screen did on its way out is counted in).
+    const std::vector<std::size_t>& audioAtSceneChanges() const { return audioAtSceneChanges_; }
     bool ended() const { return eng::Director::get().hasEnded(); }
     /// Scene changes and host calls merged in order, each with the number of frames run
     /// before it (launch-time events and those of the first frame read 0):
@@ -139,6 +142,7 @@ private:
     eng::NullRenderer renderer_;
     std::vector<HostCall> hostCalls_;
     std::vector<std::string> errors_, missing_, sceneChanges_;
+    std::vector<std::size_t> audioAtSceneChanges_;
     std::vector<Event> timeline_;
     eng::Vec2 lastTouchView_;
     long frames_ = 0;
