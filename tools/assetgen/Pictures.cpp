@@ -53,8 +53,8 @@ void label(Ctx& x, float cy, float maxH, Rgba col = kWhite) {
     x.c.text(x.fonts, x.e.label, x.w / 2, cy, x.w * 0.86f, maxH, col);
 }
 
-// A fraction from the look column (`key=0.42`), or `fallback` when it is absent.
-float fraction(const Entry& e, const std::string& key, float fallback) {
+// A number from the look column (`key=0.42`), or `fallback` when it is absent.
+float number(const Entry& e, const std::string& key, float fallback) {
     std::string s = e.option(key);
     return s.empty() ? fallback : std::strtof(s.c_str(), nullptr);
 }
@@ -74,15 +74,15 @@ void backdrop(Ctx& x) {
     x.c.roundRect(0, x.h * 0.78f, x.w, x.h, 0, withAlpha(darker(x.col, 0.25f), 0.5f));
     // The title's centre and width (fractions of the picture's width) leave room for a button
     // the screen sets beside it.
-    x.c.text(x.fonts, x.e.label, x.w * fraction(x.e, "titlex", 0.5f), x.h * 0.16f,
-             x.w * fraction(x.e, "titlew", 0.86f), 90, kWhite);
+    x.c.text(x.fonts, x.e.label, x.w * number(x.e, "titlex", 0.5f), x.h * 0.16f,
+             x.w * number(x.e, "titlew", 0.86f), 90, kWhite);
 }
 
 void panel(Ctx& x) {
     float r = std::min(x.w, x.h) * 0.15f;
     // `clearleft=N`: the left N columns stay clear, for a panel the game sets partly off the
     // screen's left edge, so that what shows is the whole panel.
-    float left = std::strtof(x.e.option("clearleft").c_str(), nullptr);
+    float left = number(x.e, "clearleft", 0);
     rimmedRoundRect(x.c, left, 0, x.w, x.h, r, x.col, std::max(3.0f, std::min(x.w, x.h) * 0.04f));
     if (x.e.has("wood"))
         for (float y = x.h * 0.2f; y < x.h * 0.95f; y += x.h * 0.14f)
@@ -606,7 +606,7 @@ void shower(Ctx& x) {
 }
 
 // A round-ended stroke of the hand, drawn upright (finger up, tip at the origin, y down) in
-// pixels; the picture turns and places it.
+// pixels of a 90-wide picture; the picture turns, scales and places it.
 struct Stroke {
     float x0, y0, x1, y1, width;
 };
@@ -625,17 +625,18 @@ constexpr std::array<Stroke, 3> kFoldedFingers{{
 /// The fingertip lands a little up-left of the picture's centre, where both screens put the
 /// thing to touch; the hand leans that way.
 struct HandPlace {
-    float tipX = 17, tipY = 18;
-    float lean = 28;      ///< degrees, anticlockwise
-    float scale = 1.12f;  ///< of the strokes above
+    float tipX = 0.19f, tipY = 0.18f;  ///< of the picture's size
+    float lean = 28;                   ///< degrees, anticlockwise
+    float scale = 1.12f;               ///< of the strokes above, in a 90-wide picture
 };
 constexpr HandPlace kHandPlace{};
 
 void handStrokes(Ctx& x, const Stroke* s, size_t n, float grow, Rgba col) {
-    const float k = kHandPlace.scale, a = kHandPlace.lean * kPi / 180;
+    const float k = kHandPlace.scale * x.w / 90, a = kHandPlace.lean * kPi / 180;
     const float ca = std::cos(a) * k, sa = std::sin(a) * k;
+    const float tx = kHandPlace.tipX * x.w, ty = kHandPlace.tipY * x.h;
     auto at = [&](float px, float py) {
-        return Point{kHandPlace.tipX + px * ca + py * sa, kHandPlace.tipY - px * sa + py * ca};
+        return Point{tx + px * ca + py * sa, ty - px * sa + py * ca};
     };
     for (size_t i = 0; i < n; ++i) {
         Point p0 = at(s[i].x0, s[i].y0), p1 = at(s[i].x1, s[i].y1);
@@ -756,10 +757,10 @@ void tvStatic(Ctx& x) {
 void gun(Ctx& x) {
     x.c.roundRect(x.w * 0.4f, 0, x.w * 0.6f, x.h * 0.45f, 6, darker(x.col, 0.3f));
     rimmedRoundRect(x.c, 0, x.h * 0.3f, x.w, x.h, 30, x.col, 4);
-    // The game sets its fire button on the body: the label's height (`labely`, of the
-    // picture's height) keeps it clear of the button.
-    float h = fraction(x.e, "labelh", 0.16f);
-    x.c.text(x.fonts, x.e.label, x.w / 2, x.h * fraction(x.e, "labely", 0.6f), x.w * 0.8f, x.h * h,
+    // The game sets its fire button on the body: the label's place and size (`labely`,
+    // `labelh`, of the picture's height) keep it clear of the button.
+    float h = number(x.e, "labelh", 0.16f);
+    x.c.text(x.fonts, x.e.label, x.w / 2, x.h * number(x.e, "labely", 0.6f), x.w * 0.8f, x.h * h,
              kWhite);
 }
 
