@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <numbers>
 
 namespace assetgen {
@@ -52,6 +53,12 @@ void label(Ctx& x, float cy, float maxH, Rgba col = kWhite) {
     x.c.text(x.fonts, x.e.label, x.w / 2, cy, x.w * 0.86f, maxH, col);
 }
 
+// A number from the look column (`key=0.42`), or `fallback` when it is absent.
+float number(const Entry& e, const std::string& key, float fallback) {
+    std::string s = e.option(key);
+    return s.empty() ? fallback : std::strtof(s.c_str(), nullptr);
+}
+
 int styleNumber(const Entry& e) {
     std::string s = e.option("style");
     return s.empty() ? 1 : std::max(1, std::atoi(s.c_str()));
@@ -65,12 +72,18 @@ void backdrop(Ctx& x) {
         x.c.circle(x.dice.range(0, x.w), x.dice.range(0, x.h), x.dice.range(30, 140),
                    withAlpha(kWhite, 0.08f));
     x.c.roundRect(0, x.h * 0.78f, x.w, x.h, 0, withAlpha(darker(x.col, 0.25f), 0.5f));
-    label(x, x.h * 0.16f, 90);
+    // The title's centre and width (fractions of the picture's width) leave room for a button
+    // the screen sets beside it.
+    x.c.text(x.fonts, x.e.label, x.w * number(x.e, "titlex", 0.5f), x.h * 0.16f,
+             x.w * number(x.e, "titlew", 0.86f), 90, kWhite);
 }
 
 void panel(Ctx& x) {
     float r = std::min(x.w, x.h) * 0.15f;
-    rimmedRoundRect(x.c, 0, 0, x.w, x.h, r, x.col, std::max(3.0f, std::min(x.w, x.h) * 0.04f));
+    // `clearleft=N`: the left N columns stay clear, for a panel the game sets partly off the
+    // screen's left edge, so that what shows is the whole panel.
+    float left = number(x.e, "clearleft", 0);
+    rimmedRoundRect(x.c, left, 0, x.w, x.h, r, x.col, std::max(3.0f, std::min(x.w, x.h) * 0.04f));
     if (x.e.has("wood"))
         for (float y = x.h * 0.2f; y < x.h * 0.95f; y += x.h * 0.14f)
             x.c.line(x.w * 0.04f, y, x.w * 0.96f, y + x.dice.range(-4, 4), 3,
@@ -88,8 +101,12 @@ void panel(Ctx& x) {
                       {0.98f, 0.96f, 0.9f, 1});
     }
     if (x.e.has("timer")) {
-        x.c.ring(x.h * 0.45f, x.h / 2, x.h * 0.3f, 5, darker(x.col, 0.6f));
-        x.c.line(x.h * 0.45f, x.h / 2, x.h * 0.45f, x.h * 0.28f, 4, darker(x.col, 0.6f));
+        // The clock keeps to the right end: the game writes the time from the left part.
+        // Its height matches the time's, which the game writes a little below the middle.
+        float cx = x.w - x.h * 0.32f, cy = x.h * 0.6f, r = x.h * 0.22f;
+        x.c.ring(cx, cy, r, 4, darker(x.col, 0.6f));
+        x.c.line(cx, cy, cx, cy - r * 0.7f, 3.5f, darker(x.col, 0.6f));
+        x.c.line(cx, cy, cx + r * 0.5f, cy, 3.5f, darker(x.col, 0.6f));
     }
     label(x, x.h / 2, std::min(x.h * 0.4f, 70.0f));
 }
@@ -108,16 +125,24 @@ void round(Ctx& x) {
     x.c.text(x.fonts, x.e.label, x.w / 2, x.h / 2, r * 1.5f, r * 0.7f, kWhite);
 }
 
+// A right-pointing arrow, the same above and below its middle line and without text: the
+// game mirrors it for "back", and the mirror must read as well as the original.
 void arrow(Ctx& x) {
-    x.c.polygon({{x.w * 0.04f, x.h * 0.32f},
-                 {x.w * 0.55f, x.h * 0.32f},
-                 {x.w * 0.55f, x.h * 0.06f},
-                 {x.w * 0.97f, x.h * 0.5f},
-                 {x.w * 0.55f, x.h * 0.94f},
-                 {x.w * 0.55f, x.h * 0.68f},
-                 {x.w * 0.04f, x.h * 0.68f}},
-                x.col);
-    x.c.text(x.fonts, x.e.label, x.w * 0.42f, x.h / 2, x.w * 0.6f, x.h * 0.3f, kWhite);
+    auto shape = [&x](float in) {
+        return std::vector<Point>{{x.w * 0.04f + in, x.h * 0.32f + in},
+                                  {x.w * 0.55f + in * 0.4f, x.h * 0.32f + in},
+                                  {x.w * 0.55f + in * 0.4f, x.h * 0.06f + in * 2.4f},
+                                  {x.w * 0.97f - in * 2.2f, x.h * 0.5f},
+                                  {x.w * 0.55f + in * 0.4f, x.h * 0.94f - in * 2.4f},
+                                  {x.w * 0.55f + in * 0.4f, x.h * 0.68f - in},
+                                  {x.w * 0.04f + in, x.h * 0.68f - in}};
+    };
+    x.c.polygon(shape(0), darker(x.col, 0.35f));
+    x.c.polygon(shape(4), x.col);
+    // A light band along the shaft and a dot of shine on the head, both centred on the midline.
+    x.c.roundRect(x.w * 0.1f, x.h * 0.44f, x.w * 0.6f, x.h * 0.56f, x.h * 0.06f,
+                  withAlpha(kWhite, 0.35f));
+    x.c.circle(x.w * 0.7f, x.h * 0.5f, x.h * 0.07f, withAlpha(kWhite, 0.45f));
 }
 
 void digit(Ctx& x) {
@@ -146,8 +171,12 @@ void head(Canvas& c, float cx, float cy, float rx, float ry) {
     rimmedEllipse(c, cx, cy, rx, ry, kSkin, 3);
 }
 
+// Patient 1's eyes are baked into the figure, centred where the game lays its closed lids
+// ("curescene/shutter1.png" at 0.515625, 0.545833 of the window), so the lids cover them.
+constexpr float kBakedEyeY = 524;
+
 void figure(Ctx& x) {
-    // Window space y up: head centre (336, 540), rx 185, ry 215; mouth at 380, eyes at 506.
+    // Window space y up: head centre (336, 540), rx 185, ry 215; mouth at 380.
     float top = x.h;
     auto Y = [top](float windowY) { return top - windowY; };
     x.c.roundRect(120, Y(300), 552, x.h + 40, 120, darker(x.col, 0.3f));
@@ -160,8 +189,8 @@ void figure(Ctx& x) {
     x.c.ellipse(338, Y(450), 14, 20, darker(kSkin, 0.15f));
     if (x.e.has("eyes"))
         for (float ex : {290.0f, 370.0f}) {
-            x.c.ellipse(ex, Y(506), 30, 22, kWhite);
-            x.c.circle(ex, Y(506), 11, kInk);
+            x.c.ellipse(ex, Y(kBakedEyeY), 30, 22, kWhite);
+            x.c.circle(ex, Y(kBakedEyeY), 11, kInk);
         }
     x.c.text(x.fonts, x.e.path.find("2.png") != std::string::npos ? "Patient 2" : "Patient 1", 336,
              Y(140), 300, 50, kWhite);
@@ -576,12 +605,62 @@ void shower(Ctx& x) {
         x.c.circle(x.w * (0.12f + 0.05f * float(i)), x.h * 0.15f, 2.5f, kInk);
 }
 
+// A round-ended stroke of the hand, drawn upright (finger up, tip at the origin, y down) in
+// pixels of a 90-wide picture; the picture turns, scales and places it.
+struct Stroke {
+    float x0, y0, x1, y1, width;
+};
+// The hint shows over skin and hair: a pointing hand, like a pointer's, with the index finger
+// up; its folded fingers lie to the right and the thumb sticks out to the left.
+constexpr std::array<Stroke, 2> kHandBody{{
+    {0, 0, 0, 34, 14},     // index finger
+    {14, 50, 15, 57, 36},  // palm
+}};
+constexpr Stroke kThumb{2, 56, -11, 42, 11};
+constexpr std::array<Stroke, 3> kFoldedFingers{{
+    {32, 36, 32, 44, 10},  // little finger, the one behind
+    {23, 31, 23, 42, 11},
+    {12, 28, 12, 40, 12},
+}};
+/// The fingertip lands a little up-left of the picture's centre, where both screens put the
+/// thing to touch; the hand leans that way.
+struct HandPlace {
+    float tipX = 0.19f, tipY = 0.18f;  ///< of the picture's size
+    float lean = 28;                   ///< degrees, anticlockwise
+    float scale = 1.12f;               ///< of the strokes above, in a 90-wide picture
+};
+constexpr HandPlace kHandPlace{};
+
+void handStrokes(Ctx& x, const Stroke* s, size_t n, float grow, Rgba col) {
+    const float k = kHandPlace.scale * x.w / 90, a = kHandPlace.lean * kPi / 180;
+    const float ca = std::cos(a) * k, sa = std::sin(a) * k;
+    const float tx = kHandPlace.tipX * x.w, ty = kHandPlace.tipY * x.h;
+    auto at = [&](float px, float py) {
+        return Point{tx + px * ca + py * sa, ty - px * sa + py * ca};
+    };
+    for (size_t i = 0; i < n; ++i) {
+        Point p0 = at(s[i].x0, s[i].y0), p1 = at(s[i].x1, s[i].y1);
+        x.c.line(p0.x, p0.y, p1.x, p1.y, s[i].width * k + 2 * grow, col);
+    }
+}
+
 void hand(Ctx& x) {
-    Rgba edge = darker(x.col, 0.3f);
-    x.c.roundRect(x.w * 0.38f, 0, x.w * 0.62f, x.h * 0.6f, x.w * 0.12f, edge);
-    x.c.roundRect(x.w * 0.15f, x.h * 0.4f, x.w * 0.85f, x.h, x.w * 0.2f, edge);
-    x.c.roundRect(x.w * 0.41f, 3, x.w * 0.59f, x.h * 0.6f, x.w * 0.09f, x.col);
-    x.c.roundRect(x.w * 0.18f, x.h * 0.43f, x.w * 0.82f, x.h - 3, x.w * 0.18f, x.col);
+    constexpr float kEdge = 2.5f, kHalo = 2.5f;
+    const Rgba ink{0.3f, 0.18f, 0.1f, 1}, halo = withAlpha(kWhite, 0.9f);
+    // A light halo round a dark outline keeps the hand clear on skin and on dark hair alike.
+    handStrokes(x, kHandBody.data(), kHandBody.size(), kEdge + kHalo, halo);
+    handStrokes(x, kFoldedFingers.data(), kFoldedFingers.size(), kEdge + kHalo, halo);
+    handStrokes(x, &kThumb, 1, kEdge + kHalo, halo);
+    handStrokes(x, kHandBody.data(), kHandBody.size(), kEdge, ink);
+    handStrokes(x, kHandBody.data(), kHandBody.size(), 0, x.col);
+    // Folded fingers from the back one forward, each outlined over the palm.
+    for (const Stroke& f : kFoldedFingers) {
+        handStrokes(x, &f, 1, kEdge, ink);
+        handStrokes(x, &f, 1, 0, x.col);
+    }
+    handStrokes(x, &kThumb, 1, kEdge, ink);
+    handStrokes(x, &kThumb, 1, 0, x.col);
+    handStrokes(x, kHandBody.data(), 1, -4, lighter(x.col, 0.25f));  // shine along the finger
 }
 
 void soap(Ctx& x) {
@@ -678,7 +757,11 @@ void tvStatic(Ctx& x) {
 void gun(Ctx& x) {
     x.c.roundRect(x.w * 0.4f, 0, x.w * 0.6f, x.h * 0.45f, 6, darker(x.col, 0.3f));
     rimmedRoundRect(x.c, 0, x.h * 0.3f, x.w, x.h, 30, x.col, 4);
-    x.c.text(x.fonts, x.e.label, x.w / 2, x.h * 0.6f, x.w * 0.8f, x.h * 0.16f, kWhite);
+    // The game sets its fire button on the body: the label's place and size (`labely`,
+    // `labelh`, of the picture's height) keep it clear of the button.
+    float h = number(x.e, "labelh", 0.16f);
+    x.c.text(x.fonts, x.e.label, x.w / 2, x.h * number(x.e, "labely", 0.6f), x.w * 0.8f, x.h * h,
+             kWhite);
 }
 
 void claw(Ctx& x) {
