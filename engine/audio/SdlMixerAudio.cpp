@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "engine/audio/Limiter.h"
-
 #include "engine/base/Files.h"
 #include "engine/base/Log.h"
 
@@ -26,15 +25,15 @@ int mixerVolume(float v) {
     return static_cast<int>(std::lround(v * MIX_MAX_VOLUME));
 }
 
-// Music is decoded as its name says, as SDL_mixer does for a file it opens itself.
+// Music is decoded as its name says, as SDL_mixer does for a file it opens itself: from the
+// bytes alone it takes an MP3 without a tag for nothing it knows.
 struct MusicKind {
     std::string_view extension;
     Mix_MusicType type;
 };
-constexpr std::array<MusicKind, 3> kMusicKinds = {{
+constexpr std::array<MusicKind, 2> kMusicKinds = {{
     {".mp3", MUS_MP3},
     {".wav", MUS_WAV},
-    {".ogg", MUS_OGG},
 }};
 
 bool endsWithNoCase(std::string_view text, std::string_view tail) {
