@@ -35,6 +35,33 @@ AudioEvent volumeEvent(Kind kind, float v) {
 
 }  // namespace
 
+unsigned NullAudio::playEffect(const std::string&, bool loop) {
+    unsigned id = ids_.next();
+    if (loop) loops_[id] = false;
+    return id;
+}
+
+void NullAudio::pauseEffect(unsigned id) {
+    if (auto it = loops_.find(id); it != loops_.end()) it->second = true;
+}
+
+void NullAudio::resumeEffect(unsigned id) {
+    if (auto it = loops_.find(id); it != loops_.end()) it->second = false;
+}
+
+void NullAudio::pauseAllEffects() {
+    for (auto& [id, paused] : loops_) paused = true;
+}
+
+void NullAudio::resumeAllEffects() {
+    for (auto& [id, paused] : loops_) paused = false;
+}
+
+bool NullAudio::effectPaused(unsigned id) const {
+    auto it = loops_.find(id);
+    return it != loops_.end() && it->second;
+}
+
 AudioBackend& audio() {
     return *current();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -36,7 +37,25 @@ public:
 // Volumes outside 0..1 (and NaN) are brought into it.
 float clampVolume(float v);
 
-// Plays nothing; keeps the volumes so they read back.
+// The id rule every backend shares: 1, 2, 3... in the order effects start, 0 skipped when the
+// count wraps. An effect that does not start takes no id.
+class EffectIds {
+public:
+    explicit EffectIds(unsigned first = 1) : next_(first == 0 ? 1 : first) {}
+    unsigned next() {
+        unsigned id = next_++;
+        if (next_ == 0) next_ = 1;
+        return id;
+    }
+
+private:
+    unsigned next_;
+};
+
+// Plays nothing, for runs without a device. Effects get ids as on a device (it reads no file,
+// so every effect starts), so a trace pairs each stop with its play. A looping effect stays
+// current until it is stopped; a one-shot has no length here and is over at once. Keeps the
+// volumes so they read back.
 class NullAudio : public AudioBackend {
 public:
     void playMusic(const std::string&, bool) override {}
@@ -45,20 +64,25 @@ public:
     void stopMusic() override {}
     void setMusicVolume(float v) override { musicVolume_ = clampVolume(v); }
     float musicVolume() const override { return musicVolume_; }
-    unsigned playEffect(const std::string&, bool = false) override { return 0; }
-    void stopEffect(unsigned) override {}
-    void pauseEffect(unsigned) override {}
-    void resumeEffect(unsigned) override {}
-    void stopAllEffects() override {}
-    void pauseAllEffects() override {}
-    void resumeAllEffects() override {}
+    unsigned playEffect(const std::string& file, bool loop = false) override;
+    void stopEffect(unsigned id) override { loops_.erase(id); }
+    void pauseEffect(unsigned id) override;
+    void resumeEffect(unsigned id) override;
+    void stopAllEffects() override { loops_.clear(); }
+    void pauseAllEffects() override;
+    void resumeAllEffects() override;
     void preloadEffect(const std::string&) override {}
     void setEffectsVolume(float v) override { effectsVolume_ = clampVolume(v); }
     float effectsVolume() const override { return effectsVolume_; }
 
+    bool effectPlaying(unsigned id) const { return loops_.contains(id); }  // true while paused
+    bool effectPaused(unsigned id) const;
+
 private:
     float musicVolume_ = 1.0f;
     float effectsVolume_ = 1.0f;
+    EffectIds ids_;
+    std::map<unsigned, bool> loops_;  // the current looping effects, by id: paused or not
 };
 
 // The game's audio; a NullAudio until set.

@@ -34,7 +34,7 @@ void RecordingAudio::setMusicVolume(float v) {
 }
 
 unsigned RecordingAudio::playEffect(const std::string& file, bool loop) {
-    unsigned id = nextId_++;
+    unsigned id = ids_.next();
     record({.kind = Kind::Effect, .op = "play", .file = file, .loop = loop, .id = id});
     effects_[id] = Effect{.file = file, .loop = loop, .state = State::Playing};
     return id;

@@ -64,7 +64,7 @@ private:
     float musicVolume_ = 1.0f;
     float effectsVolume_ = 1.0f;
     std::map<unsigned, Effect> effects_;
-    unsigned nextId_ = 1;
+    EffectIds ids_;
     std::vector<std::string> preloaded_;
 };
 

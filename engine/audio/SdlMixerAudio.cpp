@@ -4,11 +4,17 @@
 #include <SDL_mixer.h>
 
 #include <algorithm>
+#include <array>
+#include <cctype>
 #include <cmath>
+#include <limits>
 #include <map>
+#include <optional>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
+#include "engine/audio/Limiter.h"
 #include "engine/base/Files.h"
 #include "engine/base/Log.h"
 
@@ -19,26 +25,83 @@ int mixerVolume(float v) {
     return static_cast<int>(std::lround(v * MIX_MAX_VOLUME));
 }
 
+// Music is decoded as its name says, as SDL_mixer does for a file it opens itself: from the
+// bytes alone it takes an MP3 without a tag for nothing it knows.
+struct MusicKind {
+    std::string_view extension;
+    Mix_MusicType type;
+};
+constexpr std::array<MusicKind, 2> kMusicKinds = {{
+    {".mp3", MUS_MP3},
+    {".wav", MUS_WAV},
+}};
+
+bool endsWithNoCase(std::string_view text, std::string_view tail) {
+    return text.size() >= tail.size() &&
+           std::equal(tail.begin(), tail.end(), text.end() - tail.size(), [](char a, char b) {
+               return std::tolower(static_cast<unsigned char>(a)) ==
+                      std::tolower(static_cast<unsigned char>(b));
+           });
+}
+
+Mix_MusicType musicType(std::string_view file) {
+    for (const MusicKind& kind : kMusicKinds) {
+        if (endsWithNoCase(file, kind.extension)) return kind.type;
+    }
+    return MUS_NONE;  // SDL_mixer looks at the bytes
+}
+
+// The file's bytes, or nullopt when it cannot be read or is too big for SDL's memory reader
+// (reported missing either way).
+std::optional<std::string> soundBytes(const std::string& file) {
+    std::optional<std::string> bytes = files::readAsset(file);
+    if (!bytes) {
+        files::reportMissing(file, "cannot be read");
+    } else if (bytes->size() > static_cast<size_t>(std::numeric_limits<int>::max())) {
+        files::reportMissing(file, "too large");
+        bytes.reset();
+    }
+    return bytes;
+}
+
+SDL_RWops* memoryReader(const std::string& bytes) {
+    return SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+}
+
+// SDL_mixer's post-mix hook, on the audio thread, with the device locked.
+void limitMix(void* limiter, Uint8* stream, int bytes) {
+    static_cast<Limiter*>(limiter)->process(reinterpret_cast<float*>(stream),
+                                            static_cast<size_t>(bytes) / sizeof(float));
+}
+
 }  // namespace
 
 struct SdlMixerAudio::Impl {
+    struct Music {
+        std::string bytes;  // SDL_mixer streams from them: they live as long as the music
+        Mix_Music* music = nullptr;
+    };
+
     Config config;
     bool active = false;
     float musicVolume = 1.0f;
     float effectsVolume = 1.0f;
-    std::map<std::string, Mix_Chunk*> chunks;  // nullptr: failed to decode, not tried again
-    std::map<std::string, Mix_Music*> musics;
+    std::optional<Limiter> limiter;
+    std::map<std::string, Mix_Chunk*> chunks;      // nullptr: failed to decode, not tried again
+    std::map<std::string, Music> musics;           // a node map: the bytes never move
     std::vector<unsigned> channelIds;              // the effect id each channel last played
     std::unordered_map<unsigned, int> idChannels;  // only ids still current on their channel
-    unsigned nextId = 1;
-    bool reportedBusy = false;
+    EffectIds ids;
+    bool reportedCeiling = false;
+    bool reportedDrop = false;
 
     bool open();
+    void startLimiter();
     void close();
     Mix_Chunk* chunk(const std::string& file);
     Mix_Music* music(const std::string& file);
     int startChannel(Mix_Chunk* chunk, bool loop);
-    bool grow();
+    int grow();
     unsigned issueId(int channel);
     int channelOf(unsigned id) const;
 };
@@ -49,26 +112,41 @@ bool SdlMixerAudio::Impl::open() {
         return false;
     }
     if ((Mix_Init(MIX_INIT_MP3) & MIX_INIT_MP3) == 0) log("no MP3 decoder: %s", Mix_GetError());
-    if (Mix_OpenAudio(config.frequency, MIX_DEFAULT_FORMAT, config.outputChannels,
-                      config.chunkSize) != 0) {
+    // Float, because SDL sums 16-bit channels with a clamp at full scale; in float the sum
+    // keeps its true size for the limiter to bring down.
+    if (Mix_OpenAudio(config.frequency, AUDIO_F32SYS, config.outputChannels, config.chunkSize) !=
+        0) {
         logError("no audio device (%s): playing without sound", Mix_GetError());
         Mix_Quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }
-    int channels = Mix_AllocateChannels(config.effectChannels);
+    startLimiter();
+    int channels = Mix_AllocateChannels(std::max(config.effectChannels, 1));
     channelIds.assign(static_cast<size_t>(channels), 0);
     return true;
+}
+
+void SdlMixerAudio::Impl::startLimiter() {
+    int rate = 0, channels = 0;
+    Uint16 format = 0;
+    if (Mix_QuerySpec(&rate, &format, &channels) == 0 || format != AUDIO_F32SYS) {
+        logError("the mixer opened without float samples: loud moments may clip");
+        return;
+    }
+    limiter.emplace(rate, channels);
+    Mix_SetPostMix(limitMix, &*limiter);
 }
 
 void SdlMixerAudio::Impl::close() {
     Mix_HaltChannel(-1);
     Mix_HaltMusic();
+    Mix_SetPostMix(nullptr, nullptr);
     for (auto& [file, c] : chunks) {
         if (c) Mix_FreeChunk(c);
     }
     for (auto& [file, m] : musics) {
-        if (m) Mix_FreeMusic(m);
+        if (m.music) Mix_FreeMusic(m.music);
     }
     Mix_CloseAudio();
     Mix_Quit();
@@ -78,49 +156,64 @@ void SdlMixerAudio::Impl::close() {
 Mix_Chunk* SdlMixerAudio::Impl::chunk(const std::string& file) {
     auto [it, fresh] = chunks.emplace(file, nullptr);
     if (!fresh) return it->second;
-    std::string path = files::assetPath(file);
-    if (path.empty()) return nullptr;  // refused and reported by assetPath
-    it->second = Mix_LoadWAV(path.c_str());
+    std::optional<std::string> bytes = soundBytes(file);
+    if (!bytes) return nullptr;
+    // The chunk is decoded whole here, so the bytes may go when this returns.
+    it->second = Mix_LoadWAV_RW(memoryReader(*bytes), 1);
     if (!it->second) files::reportMissing(file, Mix_GetError());
     return it->second;
 }
 
 Mix_Music* SdlMixerAudio::Impl::music(const std::string& file) {
-    auto [it, fresh] = musics.emplace(file, nullptr);
-    if (!fresh) return it->second;
-    std::string path = files::assetPath(file);
-    if (path.empty()) return nullptr;
-    it->second = Mix_LoadMUS(path.c_str());
-    if (!it->second) files::reportMissing(file, Mix_GetError());
-    return it->second;
+    auto [it, fresh] = musics.emplace(file, Music{});
+    if (!fresh) return it->second.music;
+    std::optional<std::string> bytes = soundBytes(file);
+    if (!bytes) return nullptr;
+    Music& m = it->second;
+    m.bytes = std::move(*bytes);
+    m.music = Mix_LoadMUSType_RW(memoryReader(m.bytes), musicType(file), 1);
+    if (!m.music) {
+        files::reportMissing(file, Mix_GetError());
+        m.bytes.clear();
+    }
+    return m.music;
 }
 
-bool SdlMixerAudio::Impl::grow() {
+// Doubles the channels, up to the ceiling; the first new channel, or -1 when none was added.
+int SdlMixerAudio::Impl::grow() {
     int count = static_cast<int>(channelIds.size());
-    if (count >= config.maxEffectChannels) return false;
     int wanted = std::min(std::max(count * 2, 1), config.maxEffectChannels);
+    if (wanted <= count) return -1;
     int now = Mix_AllocateChannels(wanted);
     Mix_Volume(-1, mixerVolume(effectsVolume));
     channelIds.resize(static_cast<size_t>(now), 0);
-    return now > count;
+    log("sound channels: %d", now);
+    return now > count ? count : -1;
 }
 
 int SdlMixerAudio::Impl::startChannel(Mix_Chunk* c, bool loop) {
     int loops = loop ? -1 : 0;
+    // With a chunk that loaded, the only way to fail is that no channel is free.
     int channel = Mix_PlayChannel(-1, c, loops);
-    if (channel < 0 && Mix_Playing(-1) >= static_cast<int>(channelIds.size()) && grow()) {
-        channel = Mix_PlayChannel(-1, c, loops);
+    if (channel >= 0) return channel;
+    int fresh = grow();
+    if (fresh < 0) {
+        if (!reportedCeiling)
+            logError("all %d sound channels are busy: effects are dropped until one is free",
+                     static_cast<int>(channelIds.size()));
+        reportedCeiling = true;
+        return -1;
     }
-    if (channel < 0 && !reportedBusy) {
-        reportedBusy = true;
+    channel = Mix_PlayChannel(fresh, c, loops);
+    if (channel < 0 && !reportedDrop) {
+        reportedDrop = true;
         logError("sound effect dropped: %s", Mix_GetError());
     }
     return channel;
 }
 
 unsigned SdlMixerAudio::Impl::issueId(int channel) {
-    unsigned id = nextId++;
-    if (nextId == 0) nextId = 1;
+    unsigned id = ids.next();
     auto slot = static_cast<size_t>(channel);
     idChannels.erase(channelIds[slot]);  // the channel's earlier effect is stale from now on
     channelIds[slot] = id;

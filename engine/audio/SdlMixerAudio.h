@@ -7,9 +7,15 @@
 
 namespace eng {
 
+// Effects start on this many mixer channels; when all are busy they double, up to the ceiling.
+constexpr int kEffectChannels = 32;
+constexpr int kMaxEffectChannels = 256;
+
 // The playing backend, on SDL_mixer: WAV and MP3 files, one music stream and effects on
-// mixer channels. Without an audio device it logs one line and stays silent; a file that will
-// not decode is reported missing once and does not play. One instance at a time (SDL_mixer is
+// mixer channels. Files are read through files::readAsset and decoded from memory. The mix is
+// summed in 32-bit float and kept below full scale by a Limiter, however many effects sound
+// at once. Without an audio device it logs one line and stays silent; a file that will not
+// decode is reported missing once and does not play. One instance at a time (SDL_mixer is
 // global); it opens and closes SDL's audio subsystem itself.
 class SdlMixerAudio : public AudioBackend {
 public:
@@ -17,8 +23,9 @@ public:
         int frequency = 44100;
         int outputChannels = 2;
         int chunkSize = 1024;
-        int effectChannels = 32;      // grown, doubling, when all are busy
-        int maxEffectChannels = 256;  // beyond this an effect does not play
+        int effectChannels = kEffectChannels;
+        // When all this many are busy an effect does not play (reported once, returns 0).
+        int maxEffectChannels = kMaxEffectChannels;
     };
 
     SdlMixerAudio();

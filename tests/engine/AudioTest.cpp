@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "engine/audio/RecordingAudio.h"
@@ -40,7 +41,7 @@ void playAll(AudioBackend& a) {
 
 TEST_F(AudioTest, DefaultBackendIsSilentAndKeepsVolumes) {
     AudioBackend& a = eng::audio();
-    EXPECT_EQ(a.playEffect("sounds/btnclick.wav"), 0u);
+    ASSERT_NE(dynamic_cast<eng::NullAudio*>(&a), nullptr);
     playAll(a);
     EXPECT_EQ(a.musicVolume(), 0.1f);
     EXPECT_EQ(a.effectsVolume(), 0.5f);
@@ -53,7 +54,49 @@ TEST_F(AudioTest, SetAudioInstallsAndNullRestoresSilence) {
     EXPECT_EQ(&eng::audio(), seen);
     EXPECT_EQ(eng::audio().playEffect("sounds/a.wav"), 1u);
     eng::setAudio(nullptr);
-    EXPECT_EQ(eng::audio().playEffect("sounds/a.wav"), 0u);
+    EXPECT_NE(dynamic_cast<eng::NullAudio*>(&eng::audio()), nullptr);
+}
+
+// Without a device a trace must still pair each loop with its stop, and a stop by id must
+// mean one effect.
+TEST_F(AudioTest, SilentBackendGivesEachEffectItsOwnId) {
+    eng::NullAudio a;
+    unsigned soap = a.playEffect("sounds/soap.wav", true);
+    unsigned click = a.playEffect("sounds/btnclick.wav");
+    unsigned shower = a.playEffect("sounds/shower.wav", true);
+    unsigned vacuum = a.playEffect("sounds/vacuum.wav", true);
+    EXPECT_EQ((std::vector<unsigned>{soap, click, shower, vacuum}),
+              (std::vector<unsigned>{1, 2, 3, 4}))
+        << "the ids a device gives when every file loads";
+    EXPECT_FALSE(a.effectPlaying(click)) << "a one-shot has no length without a device";
+
+    a.pauseEffect(soap);
+    EXPECT_TRUE(a.effectPaused(soap));
+    EXPECT_FALSE(a.effectPaused(shower));
+    a.stopEffect(shower);
+    EXPECT_FALSE(a.effectPlaying(shower));
+    EXPECT_TRUE(a.effectPlaying(soap));
+    EXPECT_TRUE(a.effectPlaying(vacuum));
+    a.stopEffect(shower);  // twice, or an id that is over: nothing else stops
+    a.stopEffect(0);
+    a.stopEffect(99);
+    EXPECT_TRUE(a.effectPlaying(vacuum));
+
+    a.pauseAllEffects();
+    EXPECT_TRUE(a.effectPaused(vacuum));
+    a.resumeAllEffects();
+    EXPECT_FALSE(a.effectPaused(soap));
+    a.stopAllEffects();
+    EXPECT_FALSE(a.effectPlaying(soap));
+    EXPECT_FALSE(a.effectPlaying(vacuum));
+    EXPECT_EQ(a.playEffect("sounds/soap.wav", true), 5u) << "ids are not reused";
+}
+
+TEST_F(AudioTest, EffectIdsSkipZeroWhenTheyWrap) {
+    eng::EffectIds ids(std::numeric_limits<unsigned>::max());
+    EXPECT_EQ(ids.next(), std::numeric_limits<unsigned>::max());
+    EXPECT_EQ(ids.next(), 1u);
+    EXPECT_EQ(ids.next(), 2u);
 }
 
 TEST_F(AudioTest, VolumesAreClampedToZeroOne) {

@@ -2,18 +2,23 @@
 
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "engine/audio/Limiter.h"
 #include "engine/base/Files.h"
 #include "engine/base/Log.h"
 
@@ -33,6 +38,7 @@ struct Tone {
 };
 constexpr Tone kClick{"sounds/click.wav", 880, 0.3, 0.5};
 constexpr Tone kLong{"sounds/machine loop.wav", 440, 2.0, 0.5};
+constexpr Tone kLoud{"sounds/cry.wav", 330, 0.5, 0.9};
 constexpr const char* kBroken = "sounds/broken.wav";
 constexpr const char* kAbsent = "sounds/absent.wav";
 
@@ -68,7 +74,7 @@ protected:
         std::string pattern = (fs::temp_directory_path() / "plumbrix-audio-XXXXXX").string();
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         root = pattern;
-        for (const Tone& tone : {kClick, kLong}) write(tone.file, wavBytes(tone));
+        for (const Tone& tone : {kClick, kLong, kLoud}) write(tone.file, wavBytes(tone));
         write(kBroken, "RIFF this is not a sound at all");
         eng::files::setAssetRoot(root);
         eng::files::resetMissing();
@@ -83,6 +89,7 @@ protected:
         eng::files::setAssetRoot(".");
         ::unsetenv("SDL_AUDIODRIVER");
         ::unsetenv("SDL_DISKAUDIOFILE");
+        ::unsetenv("SDL_DISKAUDIODELAY");
         fs::remove_all(root);
     }
     void write(const std::string& relative, const std::string& bytes) {
@@ -97,6 +104,7 @@ protected:
         std::string command = "lame --quiet '" + wav + "' '" + mp3 + "' 2>/dev/null";
         return std::system(command.c_str()) == 0 ? "sounds/music.mp3" : "";
     }
+    std::vector<float> mixed(const std::function<void(SdlMixerAudio&)>& start, double seconds);
 
     std::string root;
     std::vector<std::string> errors;
@@ -137,14 +145,36 @@ TEST_F(SdlMixerAudioTest, StaleIdStopsNothingAfterTheChannelIsReused) {
     EXPECT_FALSE(a.effectPlaying(old));
 }
 
+// The capsule maze's sparkles come thirty a second: none may be lost to busy channels.
 TEST_F(SdlMixerAudioTest, ChannelsGrowWhenAllAreBusy) {
     SdlMixerAudio a(SdlMixerAudio::Config{.effectChannels = 2});
     ASSERT_TRUE(a.active());
-    std::vector<unsigned> ids;
-    for (int i = 0; i < 5; ++i) ids.push_back(a.playEffect(kLong.file, true));
+    std::set<unsigned> ids;
+    for (int i = 0; i < 40; ++i) {
+        unsigned id = a.playEffect(kLong.file, true);
+        ASSERT_GT(id, 0u) << "effect " << i;
+        ids.insert(id);
+        EXPECT_TRUE(a.effectPlaying(id)) << id;
+    }
+    EXPECT_EQ(ids.size(), 40u);
+    EXPECT_EQ(a.effectChannelCount(), 64) << "doubled from 2";
     for (unsigned id : ids) EXPECT_TRUE(a.effectPlaying(id)) << id;
-    EXPECT_GE(a.effectChannelCount(), 5);
-    EXPECT_TRUE(errors.empty());
+    EXPECT_TRUE(errors.empty()) << errors.front();
+}
+
+TEST_F(SdlMixerAudioTest, AtTheCeilingEffectsAreDroppedAndThatIsReportedOnce) {
+    SdlMixerAudio a(SdlMixerAudio::Config{.effectChannels = 2, .maxEffectChannels = 4});
+    ASSERT_TRUE(a.active());
+    std::vector<unsigned> ids;
+    for (int i = 0; i < 7; ++i) ids.push_back(a.playEffect(kLong.file, true));
+    EXPECT_EQ(ids, (std::vector<unsigned>{1, 2, 3, 4, 0, 0, 0}));
+    EXPECT_EQ(a.effectChannelCount(), 4);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("all 4 sound channels are busy"), std::string::npos) << errors[0];
+    a.stopEffect(ids[1]);
+    EXPECT_EQ(a.playEffect(kClick.file), 5u) << "a freed channel plays again";
+    EXPECT_EQ(a.playEffect(kClick.file), 0u);
+    EXPECT_EQ(errors.size(), 1u);
 }
 
 TEST_F(SdlMixerAudioTest, AllEffectsPauseResumeAndStopTogether) {
@@ -218,6 +248,22 @@ TEST_F(SdlMixerAudioTest, BrokenOrAbsentFilesAreReportedOnceAndDoNotPlay) {
     EXPECT_GT(a.playEffect(kClick.file), 0u) << "good files still play";
 }
 
+// A pipe would block a reader that opens it: sounds come through the pack's one opener,
+// which takes regular files only.
+TEST_F(SdlMixerAudioTest, ANamedPipeInPlaceOfASoundIsRefused) {
+    const std::vector<std::string> kPipes = {"sounds/pipe.wav", "sounds/pipe music.mp3"};
+    for (const std::string& pipe : kPipes)
+        ASSERT_EQ(::mkfifo((fs::path(root) / pipe).c_str(), 0600), 0) << pipe;
+    SdlMixerAudio a;
+    ASSERT_TRUE(a.active());
+    EXPECT_EQ(a.playEffect(kPipes[0]), 0u);
+    a.preloadEffect(kPipes[0]);
+    a.playMusic(kPipes[1], true);
+    EXPECT_FALSE(a.musicPlaying());
+    EXPECT_EQ(missing, kPipes);
+    EXPECT_GT(a.playEffect(kClick.file), 0u);
+}
+
 TEST_F(SdlMixerAudioTest, WithoutADeviceOneLineThenSilence) {
     ::setenv("SDL_AUDIODRIVER", "plumbrix-no-such-driver", 1);
     SdlMixerAudio a;
@@ -236,8 +282,8 @@ TEST_F(SdlMixerAudioTest, WithoutADeviceOneLineThenSilence) {
     EXPECT_TRUE(missing.empty());
 }
 
-// Root mean square of 16-bit samples per window; the largest one.
-double loudestWindow(const std::vector<int16_t>& samples, size_t window) {
+// Root mean square of interleaved samples per window; the largest one.
+double loudestWindow(const std::vector<float>& samples, size_t window) {
     double loudest = 0;
     for (size_t start = 0; start + window <= samples.size(); start += window) {
         double sum = 0;
@@ -247,36 +293,70 @@ double loudestWindow(const std::vector<int16_t>& samples, size_t window) {
     return loudest;
 }
 
-TEST_F(SdlMixerAudioTest, EffectReallyReachesTheOutput) {
+float peakOf(const std::vector<float>& samples) {
+    float peak = 0;
+    for (float v : samples) peak = std::max(peak, std::fabs(v));
+    return peak;
+}
+
+// What the disk driver writes once `start` has run: at least `seconds` of the mix, as the
+// mixer's float samples. The driver writes on its own thread, with no delay between buffers.
+std::vector<float> SdlMixerAudioTest::mixed(const std::function<void(SdlMixerAudio&)>& start,
+                                            double seconds) {
     std::string out = root + "/mix.raw";
     ::setenv("SDL_AUDIODRIVER", "disk", 1);
     ::setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
+    ::setenv("SDL_DISKAUDIODELAY", "0", 1);
     auto a = std::make_unique<SdlMixerAudio>();
-    ASSERT_TRUE(a->active()) << (errors.empty() ? "" : errors[0]);
+    if (!a->active()) {
+        ADD_FAILURE() << (errors.empty() ? "no device" : errors[0]);
+        return {};
+    }
     int rate = 0, channels = 0;
     Uint16 format = 0;
-    ASSERT_EQ(Mix_QuerySpec(&rate, &format, &channels), 1);
-    ASSERT_EQ(format, AUDIO_S16SYS);
+    Mix_QuerySpec(&rate, &format, &channels);
+    EXPECT_EQ(format, AUDIO_F32SYS) << "summed in float, so the limiter sees the whole sum";
 
-    // The silence written so far, the click, then some silence after it.
     uintmax_t before = fs::exists(out) ? fs::file_size(out) : 0;
-    ASSERT_GT(a->playEffect(kClick.file), 0u);
-    auto wanted = before + static_cast<uintmax_t>(rate * channels * 2 * (kClick.seconds + 0.2));
-    // The disk driver writes in real time on its own thread: wait for it, bounded.
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    start(*a);
+    auto wanted = before + static_cast<uintmax_t>(rate * channels * sizeof(float) * seconds);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     while (fs::file_size(out) < wanted && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::this_thread::yield();
     }
     a.reset();  // closes the device and the file
     uintmax_t size = fs::file_size(out);
-    ASSERT_GE(size, wanted) << "the disk audio driver wrote only " << size << " bytes in 2 s";
+    EXPECT_GE(size, wanted) << "the disk audio driver wrote only " << size << " bytes in 5 s";
+    std::vector<float> samples((size - before) / sizeof(float));
+    std::ifstream in(out, std::ios::binary);
+    in.seekg(static_cast<std::streamoff>(before));
+    in.read(reinterpret_cast<char*>(samples.data()),
+            static_cast<std::streamsize>(samples.size() * sizeof(float)));
+    return samples;
+}
 
-    std::vector<int16_t> samples(size / 2);
-    std::ifstream(out, std::ios::binary).read(reinterpret_cast<char*>(samples.data()), size);
-    double fullScale = 32767.0;
-    double expected = kClick.amplitude / std::sqrt(2.0) * fullScale;
-    EXPECT_GT(loudestWindow(samples, 1024), 0.7 * expected);
-    EXPECT_LT(loudestWindow(samples, 1024), 1.3 * expected);
+TEST_F(SdlMixerAudioTest, AQuietEffectReachesTheOutputAsItIs) {
+    std::vector<float> samples = mixed(
+        [](SdlMixerAudio& a) { ASSERT_GT(a.playEffect(kClick.file), 0u); }, kClick.seconds + 0.2);
+    double expected = kClick.amplitude / std::sqrt(2.0);
+    EXPECT_NEAR(loudestWindow(samples, 1024), expected, 0.02 * expected);
+    EXPECT_NEAR(peakOf(samples), kClick.amplitude, 0.02 * kClick.amplitude) << "not limited";
+}
+
+// Eight loud effects started together would sum to more than seven times full scale.
+TEST_F(SdlMixerAudioTest, LoudEffectsTogetherStayBelowFullScale) {
+    constexpr int kTogether = 8;
+    std::vector<float> samples = mixed(
+        [](SdlMixerAudio& a) {
+            for (int i = 0; i < kTogether; ++i) ASSERT_GT(a.playEffect(kLoud.file), 0u);
+        },
+        kLoud.seconds + 0.2);
+    ASSERT_FALSE(samples.empty());
+    EXPECT_LE(peakOf(samples), eng::Limiter::kCeiling);
+    EXPECT_EQ(
+        std::count_if(samples.begin(), samples.end(), [](float v) { return std::fabs(v) >= 1.0f; }),
+        0);
+    EXPECT_GT(loudestWindow(samples, 1024), 0.5) << "limited, not muted";
 }
 
 }  // namespace
