@@ -107,6 +107,14 @@ std::string setGallery(Options& o, std::string_view v) {
     return {};
 }
 
+std::string setCheckAssets(Options& o, std::string_view v) {
+    std::error_code ec;
+    if (!std::filesystem::is_directory(std::filesystem::path(v), ec))
+        return "--check-assets: '" + std::string(v) + "' is not a folder";
+    o.checkAssets = v;
+    return {};
+}
+
 std::string setHelp(Options& o, std::string_view) {
     o.help = true;
     return {};
@@ -141,6 +149,9 @@ constexpr std::array kOptions = {
               setRecord},
     OptionRow{"--gallery", "DIR", "with --autoplay: a picture of every screen into DIR, then stop",
               setGallery},
+    OptionRow{"--check-assets", "DIR",
+              "check the art pack in DIR as the game reads it, print what is wrong, and exit",
+              setCheckAssets},
     OptionRow{"--version", "", "print the version and exit", setVersion},
     OptionRow{"--help", "", "print this help and exit", setHelp},
 };
@@ -167,6 +178,10 @@ ParsedOptions usageError(std::string message) {
 }
 
 std::string checkCombination(const Options& o) {
+    if (!o.checkAssets.empty() &&
+        (o.headless || !o.script.empty() || !o.trace.empty() || o.seconds || o.autoplay ||
+         o.monkey || !o.record.empty() || !o.gallery.empty() || o.patient))
+        return "--check-assets checks a pack and plays nothing: give it alone";
     if (!o.script.empty() && (o.autoplay || o.monkey))
         return "--script and --" + std::string(o.monkey ? "monkey" : "autoplay") +
                " both want the finger: use one";

@@ -23,6 +23,7 @@ struct Options {
     std::optional<uint64_t> monkey;  ///< random input events to send, checking every frame
     std::string record;              ///< "" none, "-" standard output: the input as a script
     std::string gallery;             ///< "" none: folder for the autoplay's screen pictures
+    std::string checkAssets;         ///< "" none: a pack to check instead of playing
     bool help = false;
     bool version = false;
 };

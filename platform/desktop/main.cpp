@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/desktop/AssetCheck.h"
 #include "platform/desktop/GameBinding.h"
 #include "platform/desktop/Host.h"
 #include "platform/desktop/Options.h"
@@ -27,5 +28,7 @@ int main(int argc, char** argv) {
         case desktop::ParseOutcome::Run:
             break;
     }
+    if (!parsed.options.checkAssets.empty())
+        return desktop::checkAssets(parsed.options.checkAssets, stdout);
     return desktop::runProgram(parsed.options, desktop::gameHooks());
 }
