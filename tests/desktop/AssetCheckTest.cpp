@@ -105,8 +105,8 @@ void fontWithoutASeven(const std::string& pack) {
 }
 
 const Fault kFaults[] = {
-    {"a missing picture", [](const std::string& p) { remove(p, "main/bg.png"); }, "main/bg.png",
-     "", 1},
+    {"a missing picture", [](const std::string& p) { remove(p, "main/bg.png"); }, "main/bg.png", "",
+     1},
     {"a truncated picture",
      [](const std::string& p) {
          std::string bytes = test::readFile(p + "/curescene/tool/tray.png");
