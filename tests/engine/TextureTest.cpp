@@ -40,14 +40,16 @@ TEST_F(TextureTest, DecodesPngToRgbaRowsTopToBottom) {
     EXPECT_TRUE(missing.empty());
 }
 
-TEST_F(TextureTest, ReadsOtherFormatsSdlImageKnows) {
+TEST_F(TextureTest, OtherFormatsAreRefusedWhateverTheirName) {
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 4, 2, 32, SDL_PIXELFORMAT_RGBA32);
     SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, 0, 255, 0, 255));
     ASSERT_EQ(SDL_SaveBMP(s, (root + "/green.bmp").c_str()), 0);
+    ASSERT_EQ(SDL_SaveBMP(s, (root + "/green.png").c_str()), 0);
     SDL_FreeSurface(s);
-    Texture* t = TextureCache::get().add("green.bmp");
-    EXPECT_FALSE(t->isPlaceholder());
-    EXPECT_EQ(t->pixelAt(3, 1), (Color4B{0, 255, 0, 255}));
+    for (const char* path : {"green.bmp", "green.png"}) {
+        EXPECT_TRUE(TextureCache::get().add(path)->isPlaceholder()) << path;
+        EXPECT_TRUE(logged({path, "not a PNG (it starts like a BMP)", "placeholder"})) << path;
+    }
 }
 
 TEST_F(TextureTest, MissingOrBrokenFilesGiveTheVisiblePlaceholderReportedOnce) {
