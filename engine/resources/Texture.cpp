@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <spng.h>
+#include <zlib.h>
 
 #include <array>
 #include <cstring>
@@ -27,13 +28,15 @@ constexpr std::string_view kStandIn = "; drawn as the placeholder, play goes on"
 constexpr std::size_t kMaxDecodedBytes = std::size_t(kMaxPictureSide) * kMaxPictureSide * 4;
 // One IDAT chunk may hold the whole picture (some encoders write a single one).
 constexpr std::size_t kMaxChunkBytes = kMaxPictureBytes;
-// Text, colour profiles and other side chunks, all together, after inflating.
-constexpr std::size_t kMaxChunkCache = std::size_t(4) << 20;
-constexpr int kMaxChunkCount = 1000;
+// Side chunks never reach the decoder (see essentialChunks); this bounds what it may keep.
+constexpr std::size_t kMaxChunkCache = std::size_t(1) << 20;
 // Deflate never turns one byte into more than 1032: a header claiming more pixel bytes than
 // the file could inflate to is refused before the pixels are allocated.
 constexpr std::size_t kMaxInflateRatio = 1032;
 constexpr std::size_t kInflateSlack = 1024;
+
+constexpr std::string_view kCutShort = "the PNG is cut short (an interrupted copy or download?)";
+constexpr std::string_view kBadChecksum = "a PNG chunk fails its checksum (the file is damaged)";
 
 constexpr std::string_view kPngSignature{"\x89PNG\r\n\x1a\n", 8};
 constexpr std::array<std::string_view, 2> kTiffSignatures = {std::string_view{"II*\0", 4},
@@ -130,8 +133,37 @@ std::string headerRefusal(std::string_view png) {
     const uint64_t pixelBytes = (uint64_t(width) * height * channels * depth + 7) / 8;
     if (pixelBytes > uint64_t(png.size()) * kMaxInflateRatio + kInflateSlack)
         return "claims " + claimed(width, height) + ", more than its " +
-               std::to_string(png.size()) + " bytes can hold (the file is cut short or forged)";
+               std::to_string(png.size()) + " bytes of picture data can hold (cut short or forged)";
     return {};
+}
+
+// The chunks the decoder needs (the critical ones and tRNS), once every chunk up to IEND is
+// found whole and true to its checksum; "" with `why` otherwise. Text, colour profiles and
+// other side chunks are left out: nothing shows them, and a small one can inflate to far more
+// than the picture.
+std::string essentialChunks(std::string_view file, std::string& why) {
+    std::string kept(kPngSignature);
+    std::size_t at = kPngSignature.size();
+    for (;;) {
+        constexpr std::size_t kFrame = 12;  // length, type, CRC
+        const std::size_t left = file.size() - at;
+        const uint32_t length = left < kFrame ? 0 : bigEndian32(file, at);
+        if (left < kFrame || left - kFrame < length) {
+            why = kCutShort;
+            return {};
+        }
+        const std::string_view whole = file.substr(at, kFrame + length);
+        const auto* typeAndData = reinterpret_cast<const Bytef*>(whole.data() + 4);
+        if (crc32(0, typeAndData, uInt(4 + length)) != bigEndian32(whole, 8 + length)) {
+            why = kBadChecksum;
+            return {};
+        }
+        const std::string_view type = whole.substr(4, 4);
+        const bool critical = (uint8_t(type[0]) & 0x20) == 0;  // upper-case first letter
+        if (critical || type == "tRNS") kept += whole;
+        if (type == "IEND") return kept;
+        at += whole.size();
+    }
 }
 
 std::string spngError(int error) {
@@ -139,9 +171,9 @@ std::string spngError(int error) {
         case SPNG_IO_EOF:
         case SPNG_EOF:
         case SPNG_EIDAT_TOO_SHORT:
-            return "the PNG is cut short (an interrupted copy or download?)";
+            return std::string(kCutShort);
         case SPNG_ECHUNK_CRC:
-            return "a PNG chunk fails its checksum (the file is damaged)";
+            return std::string(kBadChecksum);
         case SPNG_EUSER_WIDTH:
         case SPNG_EUSER_HEIGHT:
             return "the PNG is larger than " + std::to_string(kMaxPictureSide) + " x " +
@@ -158,7 +190,6 @@ SpngPtr limitedDecoder(std::string_view png) {
     if (!ctx) return ctx;
     spng_set_image_limits(ctx.get(), kMaxPictureSide, kMaxPictureSide);
     spng_set_chunk_limits(ctx.get(), kMaxChunkBytes, kMaxChunkCache);
-    spng_set_option(ctx.get(), SPNG_CHUNK_COUNT_LIMIT, kMaxChunkCount);
     spng_set_crc_action(ctx.get(), SPNG_CRC_ERROR, SPNG_CRC_ERROR);
     spng_set_png_buffer(ctx.get(), png.data(), png.size());
     return ctx;
@@ -167,7 +198,10 @@ SpngPtr limitedDecoder(std::string_view png) {
 // A PNG to 8-bit RGBA the way the pictures were always decoded: palette, grey and 16-bit
 // samples expanded (16-bit by their high byte), tRNS made alpha, gamma and colour profiles
 // ignored.
-Decoded decodePng(std::string_view png) {
+Decoded decodePng(std::string_view file) {
+    std::string why;
+    const std::string png = essentialChunks(file, why);
+    if (png.empty()) return failed(why);
     if (std::string lie = headerRefusal(png); !lie.empty()) return failed(std::move(lie));
     SpngPtr ctx = limitedDecoder(png);
     if (!ctx) return failed("out of memory");

@@ -4,6 +4,7 @@
 // damaged on purpose. zlib comes with the engine library the tests link.
 #include <zlib.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -32,6 +33,28 @@ inline std::string zlibbed(std::string_view raw) {
     compress2(reinterpret_cast<Bytef*>(out.data()), &size,
               reinterpret_cast<const Bytef*>(raw.data()), uLong(raw.size()), 9);
     out.resize(size);
+    return out;
+}
+
+// `bytes` copies of `c`, compressed a megabyte at a time (a small file that inflates hugely).
+inline std::string zlibbedRepeat(char c, std::size_t bytes) {
+    z_stream z{};
+    deflateInit(&z, 9);
+    const std::string in(std::size_t(1) << 20, c);
+    std::string out, buffer(std::size_t(1) << 16, '\0');
+    for (std::size_t done = 0; done < bytes;) {
+        const std::size_t n = std::min(in.size(), bytes - done);
+        done += n;
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
+        z.avail_in = uInt(n);
+        do {
+            z.next_out = reinterpret_cast<Bytef*>(buffer.data());
+            z.avail_out = uInt(buffer.size());
+            deflate(&z, done == bytes ? Z_FINISH : Z_NO_FLUSH);
+            out.append(buffer.data(), buffer.size() - z.avail_out);
+        } while (z.avail_out == 0);
+    }
+    deflateEnd(&z);
     return out;
 }
 
@@ -112,13 +135,16 @@ inline std::string iend() {
     return chunk("IEND", "");
 }
 
+inline uint32_t be32At(std::string_view b, std::size_t at) {
+    return uint32_t(uint8_t(b[at])) << 24 | uint32_t(uint8_t(b[at + 1])) << 16 |
+           uint32_t(uint8_t(b[at + 2])) << 8 | uint32_t(uint8_t(b[at + 3]));
+}
+
 // Offset of the first chunk of `type` in `file` (its length field), or npos.
 inline std::size_t chunkAt(std::string_view file, std::string_view type) {
     std::size_t at = kSignature.size();
     while (at + 8 <= file.size()) {
-        const auto length = uint32_t(uint8_t(file[at])) << 24 |
-                            uint32_t(uint8_t(file[at + 1])) << 16 |
-                            uint32_t(uint8_t(file[at + 2])) << 8 | uint32_t(uint8_t(file[at + 3]));
+        const uint32_t length = be32At(file, at);
         if (file.substr(at + 4, 4) == type) return at;
         at += 12 + length;
     }
