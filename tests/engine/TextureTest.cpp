@@ -306,6 +306,85 @@ TEST_F(TextureTest, EveryPngFormDecodesToThePixelsOfThePlainRgbaFile) {
     EXPECT_TRUE(missing.empty());
 }
 
+// An uncompressed RGBA TIFF in one strip, alpha associated (libtiff hands it back unchanged),
+// as a particle tool may embed it.
+std::string tiff(uint16_t w, uint16_t h, const std::vector<Color4B>& pixels, bool little) {
+    auto number = [little](uint32_t v, int bytes) {
+        std::string out;
+        for (int i = 0; i < bytes; ++i) out += char(v >> (8 * (little ? i : bytes - 1 - i)));
+        return out;
+    };
+    constexpr uint16_t kShort = 3, kLong = 4;
+    struct Entry {
+        uint16_t tag, type;
+        uint32_t count, value;
+    };
+    constexpr uint32_t kIfd = 8, kEntries = 11;
+    constexpr uint32_t kDepths = kIfd + 2 + kEntries * 12 + 4, kData = kDepths + 8;
+    const std::array<Entry, kEntries> entries = {{{256, kShort, 1, w},
+                                                  {257, kShort, 1, h},
+                                                  {258, kShort, 4, kDepths},
+                                                  {259, kShort, 1, 1},  // no compression
+                                                  {262, kShort, 1, 2},  // RGB
+                                                  {273, kLong, 1, kData},
+                                                  {277, kShort, 1, 4},
+                                                  {278, kShort, 1, h},
+                                                  {279, kLong, 1, uint32_t(w) * h * 4},
+                                                  {284, kShort, 1, 1},    // samples interleaved
+                                                  {338, kShort, 1, 1}}};  // associated alpha
+    std::string out = std::string(little ? "II" : "MM") + number(42, 2) + number(kIfd, 4);
+    out += number(kEntries, 2);
+    for (const Entry& e : entries) {
+        out += number(e.tag, 2) + number(e.type, 2) + number(e.count, 4);
+        const bool inline16 = e.type == kShort && e.count == 1;
+        out += inline16 ? number(e.value, 2) + std::string(2, '\0') : number(e.value, 4);
+    }
+    out += number(0, 4);  // no further directory
+    for (int i = 0; i < 4; ++i) out += number(8, 2);
+    for (Color4B c : pixels) out += std::string{char(c.r), char(c.g), char(c.b), char(c.a)};
+    return out;
+}
+
+TEST_F(TextureTest, EmbeddedPicturesArePngOrTiffUnderTheSameLimits) {
+    const std::vector<Color4B> pixels = {kFill, kCorner, {0, 0, 0, 0}, {255, 255, 255, 255},
+                                         kFill, kFill};
+    for (bool little : {true, false}) {
+        SCOPED_TRACE(little ? "II" : "MM");
+        const std::string key = little ? "little tiff" : "big tiff";
+        Texture* t = TextureCache::get().addFromBytes(key, tiff(3, 2, pixels, little));
+        ASSERT_FALSE(t->isPlaceholder()) << (logLines.empty() ? "" : logLines.back());
+        EXPECT_EQ(t->size(), eng::Size(3, 2));
+        EXPECT_EQ(describe(texturePixels(t)), describe(pixels));
+        EXPECT_EQ(TextureCache::get().addFromBytes(key, ""), t) << "cached under its key";
+    }
+    const Variant& plain = kVariants[0];
+    Texture* png = TextureCache::get().addFromBytes("png", encode(plain));
+    EXPECT_EQ(png->pixelAt(1, 0), expectedAt(plain.colours, 1, 0));
+
+    struct Refused {
+        const char* key;
+        std::string bytes;
+        const char* why;
+    };
+    const Refused refused[] = {
+        {"huge tiff", tiff(30000, 30000, {}, true),
+         "claims 30000 x 30000 pixels, more than the 4096 x 4096 allowed"},
+        {"wide tiff", tiff(4097, 1, {}, false), "claims 4097 x 1 pixels"},
+        {"cut tiff", tiff(3, 2, pixels, true).substr(0, 60), "broken TIFF"},
+        {"no directory", std::string("II*\0\xff\0\0\0", 8), "broken TIFF"},
+        {"cut png", encode(plain).substr(0, 40), "cut short"},
+        {"xcf", std::string("gimp xcf v011\0", 14), "not a PNG or TIFF (it starts like a GIMP XCF"},
+        {"nothing", "", "an empty file, not a PNG or TIFF"},
+    };
+    for (const Refused& r : refused) {
+        SCOPED_TRACE(r.key);
+        EXPECT_TRUE(TextureCache::get().addFromBytes(r.key, r.bytes)->isPlaceholder());
+        EXPECT_EQ(reportsOf(r.key), 1);
+        EXPECT_TRUE(logged({std::string("'") + r.key + "'", r.why, "placeholder"}))
+            << (logLines.empty() ? "" : logLines.back());
+    }
+}
+
 TEST_F(TextureTest, PixelsOfTheWrongCountGiveThePlaceholder) {
     Texture* t = Texture::createFromPixels(4, 4, std::vector<uint32_t>(15), "short");
     EXPECT_TRUE(t->isPlaceholder());
