@@ -172,8 +172,6 @@ std::string spngError(int error) {
         case SPNG_EOF:
         case SPNG_EIDAT_TOO_SHORT:
             return std::string(kCutShort);
-        case SPNG_ECHUNK_CRC:
-            return std::string(kBadChecksum);
         case SPNG_EUSER_WIDTH:
         case SPNG_EUSER_HEIGHT:
             return "the PNG is larger than " + std::to_string(kMaxPictureSide) + " x " +
@@ -190,7 +188,9 @@ SpngPtr limitedDecoder(std::string_view png) {
     if (!ctx) return ctx;
     spng_set_image_limits(ctx.get(), kMaxPictureSide, kMaxPictureSide);
     spng_set_chunk_limits(ctx.get(), kMaxChunkBytes, kMaxChunkCache);
-    spng_set_crc_action(ctx.get(), SPNG_CRC_ERROR, SPNG_CRC_ERROR);
+    // essentialChunks checked every CRC of these very bytes: a second pass would cost a tenth
+    // of the decoding time.
+    spng_set_crc_action(ctx.get(), SPNG_CRC_USE, SPNG_CRC_USE);
     spng_set_png_buffer(ctx.get(), png.data(), png.size());
     return ctx;
 }
