@@ -76,7 +76,7 @@ std::string openError(int err) {
         case EACCES:
             return "not readable (permission denied)";
         case ELOOP:
-            return "a link that leads to itself";
+            return "a loop of links (or too many in a row)";
         default:
             return std::strerror(err);
     }

@@ -117,7 +117,7 @@ TEST_F(FilesTest, ReadAssetRefusesWhatIsNoRegularFileInsideTheFolderWithAReason)
         {"relative out.wav", "a link that leads outside the asset folder"},
         {"sounds/secret.txt", "a link that leads outside the asset folder"},
         {"dangling.wav", "no such file"},
-        {"loop.wav", "a link that leads to itself"},
+        {"loop.wav", "a loop of links"},
         {"null.wav", "a link that leads outside the asset folder"},
         {"dir/file.wav/more", "a folder on its path is a file"},
         {"../x.wav", "path leaves the asset folder"},

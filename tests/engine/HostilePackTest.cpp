@@ -147,7 +147,7 @@ TEST_F(HostilePackTest, EachHostileFileIsOneReportAndThePlaceholder) {
          [](auto& t) { fs::create_symlink("/dev/zero", t.at("device.png")); }},
         {"dangling.png", "no such file",
          [](auto& t) { fs::create_symlink(t.at("gone.png"), t.at("dangling.png")); }},
-        {"loop.png", "a link that leads to itself",
+        {"loop.png", "a loop of links",
          [](auto& t) { fs::create_symlink(t.at("loop.png"), t.at("loop.png")); }},
         {"../up.png", "path leaves the asset folder", [](auto&) {}},
     };
