@@ -160,7 +160,7 @@ int Host::openTrace() {
     trace_ = Trace::open(options_.trace, error);
     if (trace_) return kExitOk;
     eng::logError("%s", error.c_str());
-    return kExitUsage;
+    return kExitFailure;
 }
 
 int Host::openScript() {
@@ -185,7 +185,7 @@ int Host::openRecording(uint64_t seed) {
     recorder_ = Recorder::open(options_.record, *this, error);
     if (!recorder_) {
         eng::logError("%s", error.c_str());
-        return kExitUsage;
+        return kExitFailure;
     }
     recorder_->note("plumbrix session, recorded frame by frame");
     recorder_->note("replay: plumbrix --headless --seed " + std::to_string(seed) +
