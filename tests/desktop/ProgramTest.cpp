@@ -115,6 +115,42 @@ TEST_F(ProgramTest, ScriptErrorsExitTwoNamingFileAndLine) {
     RunResult r = plumbrix(headless({"--script", file}));
     EXPECT_EQ(r.code, 2);
     EXPECT_NE(r.err.find(file + ":3: tap:"), std::string::npos) << r.err;
+
+    // Numbers a float cannot hold, from standard input as from a file.
+    RunResult far = plumbrix(headless({"--script", "-"}), "wait 0.1\ntap 30 -1e70\n");
+    EXPECT_EQ(far.code, 2);
+    EXPECT_NE(far.err.find("standard input:2: tap: '-1e70' is out of range"), std::string::npos)
+        << far.err;
+    RunResult huge = plumbrix(headless({"--script", script("drag 1e300 0 0 -1e300 0.2\n")}));
+    EXPECT_EQ(huge.code, 2);
+    EXPECT_NE(huge.err.find(":1: drag: '1e300' is out of range"), std::string::npos) << huge.err;
+}
+
+// Touches at the far ends of what a point can be, past the consent screen: the recording
+// replays to the same trace.
+TEST_F(ProgramTest, ExtremePointsRecordAndReplayToTheSameTrace) {
+    std::string file = script(
+        "wait 1\ntap @GDPRView/i_agree.png\nwait 0.5\n"
+        "tap 3.40282347e+38 -3.40282347e+38\ndrag -3e38 1e-45 3e38 960 0.1\n"
+        "down 1.17549435e-38 -0\nmove 640 0\nup 0 960\nwait 0.5\n");
+    const std::string recording = dir.file("session.txt");
+    auto run = [&](const std::string& input, const std::string& settings) {
+        RunResult r = plumbrix({"--headless", "--seed", "3", "--settings", settings, "--script",
+                                input, "--record", dir.file("again.txt"), "--trace", "-"});
+        EXPECT_EQ(r.code, 0) << r.err;
+        return r.out;
+    };
+    RunResult first = plumbrix({"--headless", "--seed", "3", "--settings", dir.file("one"),
+                                "--script", file, "--record", recording, "--trace", "-"});
+    ASSERT_EQ(first.code, 0) << first.err;
+    const std::string written = test::readFile(recording);
+    EXPECT_EQ(written.find("inf"), std::string::npos) << written;
+    EXPECT_NE(written.find("3.40282347e+38"), std::string::npos) << written;
+    EXPECT_NE(first.out.find("\"UserConsent\""), std::string::npos) << first.out;
+    EXPECT_EQ(run(recording, dir.file("two")), first.out);
+    // And the recording of the replay is the recording.
+    EXPECT_EQ(test::splitLines(test::readFile(dir.file("again.txt"))).size(),
+              test::splitLines(written).size());
 }
 
 TEST_F(ProgramTest, ShotWritesAPngAndDumpTheRunningScreen) {
