@@ -1,5 +1,6 @@
 // The built plumbrix program, run the way a packager or a driving tool runs it.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -195,6 +196,28 @@ TEST_F(ProgramTest, MissingAssetsAndNoSoundDeviceStillPlay) {
                                  o);
     EXPECT_EQ(silent.code, 0) << silent.err;
     EXPECT_NE(silent.err.find("no audio device"), std::string::npos) << silent.err;
+}
+
+// A settings file that is a link to a device or a named pipe is not read: it is kept aside
+// and the consent popup shows, as for any unreadable file.
+TEST_F(ProgramTest, SettingsThatAreNoFileAreKeptAsideAndTheConsentPopupShows) {
+    const std::string folder = dir.file("settings"), file = folder + "/settings.txt";
+    const std::string popup = "\"GDPRView/gdpr_popup.png\"";
+    for (bool pipe : {false, true}) {
+        SCOPED_TRACE(pipe ? "a named pipe" : "a link to /dev/zero");
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        if (pipe)
+            ASSERT_EQ(::mkfifo(file.c_str(), 0644), 0);
+        else
+            std::filesystem::create_symlink("/dev/zero", file);
+        const std::string tree = dir.file("tree.json");
+        RunResult r = plumbrix(headless({"--script", script("wait 1\ndump " + tree + "\n")}));
+        ASSERT_EQ(r.code, 0) << r.err;
+        EXPECT_NE(r.err.find("not a regular file"), std::string::npos) << r.err;
+        EXPECT_NE(test::readFile(tree).find(popup), std::string::npos);
+        EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(file + ".corrupt-1")));
+    }
 }
 
 TEST_F(ProgramTest, GalleryPicturesEveryScreenOfThePatientsChain) {
