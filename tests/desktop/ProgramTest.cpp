@@ -221,9 +221,17 @@ TEST_F(ProgramTest, SettingsThatAreNoFileAreKeptAsideAndTheConsentPopupShows) {
 }
 
 TEST_F(ProgramTest, GalleryPicturesEveryScreenOfThePatientsChain) {
+    // The gallery plays a first run on a fresh store in memory: consent given in the settings
+    // folder does not hide the popup (the run would wait for it for ever), and the folder is
+    // left as it was.
+    const std::string agreed = "# plumbrix settings 1\nUserConsent=true\n";
+    std::filesystem::create_directories(dir.file("settings"));
+    test::writeFile(dir.file("settings/settings.txt"), agreed);
     std::string folder = dir.file("screens/new");  // made as needed
     RunResult r = plumbrix(headless({"--autoplay", "--patient", "1", "--gallery", folder}));
     ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(test::readFile(dir.file("settings/settings.txt")), agreed);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.file("settings")), {}), 1);
     EXPECT_NE(r.err.find("pictures written to " + folder), std::string::npos) << r.err;
     std::vector<std::string> names, pictures;
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
@@ -240,12 +248,12 @@ TEST_F(ProgramTest, GalleryPicturesEveryScreenOfThePatientsChain) {
     EXPECT_EQ(std::adjacent_find(pictures.begin(), pictures.end()), pictures.end())
         << "two pictures alike: a shot missed its screen";
 
-    // Stopped before the cure station: what was due is there, the rest is named, exit 1. New
-    // settings, as the consent popup shows only until it is agreed to.
+    // Stopped before the cure station: what was due is there, the rest is named, exit 1.
     std::string early = dir.file("early");
     RunResult cut = plumbrix({"--headless", "--settings", dir.file("fresh"), "--seed", "1",
                               "--autoplay", "--gallery", early, "--seconds", "2.5"});
     EXPECT_EQ(cut.code, 1);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("fresh")));
     EXPECT_NE(cut.err.find("04-cure-station-patient1.png"), std::string::npos) << cut.err;
     EXPECT_TRUE(std::filesystem::exists(early + "/01-consent.png"));
     EXPECT_TRUE(std::filesystem::exists(early + "/02-main-menu.png"));
