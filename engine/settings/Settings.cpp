@@ -131,11 +131,15 @@ bool makeFolders(const std::string& folder) {
 
 // Renames without replacing an existing file; false with errno EEXIST when `to` exists.
 bool renameNoReplace(const std::string& from, const std::string& to) {
+    // Android's C library has renameat2 only from API 30, above the app's minimum.
+#if !defined(__ANDROID__) || __ANDROID_API__ >= 30
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
         return true;
     }
     if (errno != EINVAL) return false;
-    // The file system cannot do it atomically; nothing else writes this folder.
+#endif
+    // Not atomically, where the file system or the C library cannot; nothing else writes
+    // this folder.
     struct stat info {};
     if (::lstat(to.c_str(), &info) == 0) {
         errno = EEXIST;
