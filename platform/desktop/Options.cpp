@@ -139,7 +139,9 @@ constexpr std::array kOptions = {
               setMonkey},
     OptionRow{"--record", "FILE", "write the session's input as a script ('-': standard output)",
               setRecord},
-    OptionRow{"--gallery", "DIR", "with --autoplay: a picture of every screen into DIR, then stop",
+    OptionRow{"--gallery", "DIR",
+              "with --autoplay: a picture of every screen into DIR, then stop (settings "
+              "fresh, in memory)",
               setGallery},
     OptionRow{"--version", "", "print the version and exit", setVersion},
     OptionRow{"--help", "", "print this help and exit", setHelp},
