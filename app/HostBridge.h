@@ -1,13 +1,12 @@
 #pragma once
 // The bridge to the host activities: one call shape, a static Java method that takes one
-// string and returns nothing. On the phone it is the JNI bridge (app/jni/); on the desktop
-// and in tests the desktop bridge below. A method the host does not have is skipped silently.
-#include <sys/types.h>
+// string and returns nothing. On the phone it is the JNI bridge (app/jni/); the desktop host
+// installs its own (platform/desktop/); until one is installed, and in tests, the null bridge
+// below. A method the host does not have is skipped silently.
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace plumbrix {
 
@@ -41,43 +40,28 @@ public:
                                 const std::string& arg) = 0;
 };
 
-/// The bridge the game calls through; a desktop bridge without observer until set.
+/// The bridge the game calls through; the null bridge without observer until one is set.
 HostBridge& hostBridge();
 /// nullptr restores that default.
 void setHostBridge(std::unique_ptr<HostBridge> bridge);
 
-/// One call as the desktop bridge saw it; `found` tells whether the host has that method.
+/// One call as a bridge saw it; `found` tells whether the host has that method.
 struct HostCall {
     std::string classPath, method, arg;
     bool found = false;
     bool operator==(const HostCall&) const = default;
 };
 
-/// Addresses the desktop may hand to its opener: http, https and the store's market scheme.
-bool isOpenableAddress(std::string_view address);
-
-/// The desktop's bridge: shows each call to the observer (the trace), or writes a debug log
-/// line without one. With `openUrls` (window mode) an `openURL` of the engine activity hands
-/// an openable address to the desktop's opener, started directly with the address as its one
-/// argument (no shell); other addresses are refused with an error line.
-class DesktopHostBridge : public HostBridge {
+/// Reaches no host: shows each call to the observer (a trace, a test), or writes a debug log
+/// line without one.
+class NullHostBridge : public HostBridge {
 public:
-    DesktopHostBridge(std::function<void(const HostCall&)> observer, bool openUrls,
-                      std::string opener = "xdg-open");
-    ~DesktopHostBridge() override;
+    explicit NullHostBridge(std::function<void(const HostCall&)> observer = {});
     void callStaticVoid(const std::string& classPath, const std::string& method,
                         const std::string& arg) override;
-    /// Waits for every opener started so far (tests; the game never waits for one).
-    void waitForOpeners();
 
 private:
-    void open(const std::string& address);
-    void reapFinished();
-
     std::function<void(const HostCall&)> observer_;
-    bool openUrls_;
-    std::string opener_;
-    std::vector<pid_t> openers_;
 };
 
 }  // namespace plumbrix

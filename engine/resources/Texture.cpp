@@ -2,9 +2,14 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <spng.h>
+#include <zlib.h>
 
+#include <array>
 #include <cstring>
 #include <memory>
+#include <optional>
+#include <string_view>
 
 #include "engine/base/Files.h"
 #include "engine/base/Log.h"
@@ -17,11 +22,61 @@ constexpr int kPlaceholderCheck = 8;  // pixels per check square
 constexpr Color4B kPlaceholderLight{255, 0, 255, 255};
 constexpr Color4B kPlaceholderDark{0, 0, 0, 255};
 constexpr const char* kPlaceholderName = "<placeholder>";
+// Ends every report of a picture that could not be used.
+constexpr std::string_view kStandIn = "; drawn as the placeholder, play goes on";
+
+constexpr std::size_t kMaxDecodedBytes = std::size_t(kMaxPictureSide) * kMaxPictureSide * 4;
+// One IDAT chunk may hold the whole picture (some encoders write a single one).
+constexpr std::size_t kMaxChunkBytes = kMaxPictureBytes;
+// Side chunks never reach the decoder (see essentialChunks); this bounds what it may keep.
+constexpr std::size_t kMaxChunkCache = std::size_t(1) << 20;
+// Deflate never turns one byte into more than 1032: a header claiming more pixel bytes than
+// the file could inflate to is refused before the pixels are allocated.
+constexpr std::size_t kMaxInflateRatio = 1032;
+constexpr std::size_t kInflateSlack = 1024;
+
+constexpr std::string_view kCutShort = "the PNG is cut short (an interrupted copy or download?)";
+constexpr std::string_view kBadChecksum = "a PNG chunk fails its checksum (the file is damaged)";
+
+constexpr std::string_view kPngSignature{"\x89PNG\r\n\x1a\n", 8};
+constexpr std::array<std::string_view, 2> kTiffSignatures = {std::string_view{"II*\0", 4},
+                                                             std::string_view{"MM\0*", 4}};
+
+// What a file that is no PNG starts like, so a packager sees what was dropped in.
+struct Look {
+    std::string_view magic;
+    const char* name;
+};
+constexpr std::array<Look, 9> kOtherFormats = {{
+    {"gimp xcf", "a GIMP XCF file"},
+    {"GIF8", "a GIF"},
+    {"\xff\xd8\xff", "a JPEG"},
+    {"BM", "a BMP"},
+    {"RIFF", "a RIFF file (WebP or WAV)"},
+    {"<svg", "an SVG"},
+    {"<?xml", "an XML file (perhaps SVG)"},
+    {{"II*\0", 4}, "a TIFF"},
+    {{"MM\0*", 4}, "a TIFF"},
+}};
 
 // The cache while it exists; textures that die after it (static teardown) skip the observer.
 TextureCache* liveCache = nullptr;
 
 using SurfacePtr = std::unique_ptr<SDL_Surface, void (*)(SDL_Surface*)>;
+using SpngPtr = std::unique_ptr<spng_ctx, void (*)(spng_ctx*)>;
+
+// A decoded picture, or why there is none.
+struct Decoded {
+    int width = 0, height = 0;
+    std::vector<uint32_t> pixels;
+    std::string why;
+};
+
+Decoded failed(std::string why) {
+    Decoded d;
+    d.why = std::move(why);
+    return d;
+}
 
 std::vector<uint32_t> checks() {
     std::vector<uint32_t> pixels(kPlaceholderSize * kPlaceholderSize);
@@ -35,37 +90,215 @@ std::vector<uint32_t> checks() {
     return pixels;
 }
 
-// Decodes an opened picture to RGBA bytes; empty with `why` set on failure. Closes `rw`.
-std::vector<uint32_t> decode(SDL_RWops* rw, int& width, int& height, std::string& why) {
-    SurfacePtr loaded(rw ? IMG_Load_RW(rw, 1) : nullptr, SDL_FreeSurface);
-    if (!loaded) {
-        why = IMG_GetError();
-        return {};
+bool startsWith(std::string_view bytes, std::string_view magic) {
+    return bytes.substr(0, magic.size()) == magic;
+}
+
+std::string notA(std::string_view wanted, std::string_view bytes) {
+    const std::string no = "not " + std::string(wanted);
+    if (bytes.empty()) return "an empty file, " + no;
+    for (const Look& look : kOtherFormats) {
+        if (startsWith(bytes, look.magic)) return no + " (it starts like " + look.name + ")";
     }
+    return no;
+}
+
+uint32_t bigEndian32(std::string_view b, std::size_t at) {
+    return uint32_t(uint8_t(b[at])) << 24 | uint32_t(uint8_t(b[at + 1])) << 16 |
+           uint32_t(uint8_t(b[at + 2])) << 8 | uint32_t(uint8_t(b[at + 3]));
+}
+
+std::string claimed(uint64_t width, uint64_t height) {
+    return std::to_string(width) + " x " + std::to_string(height) + " pixels";
+}
+
+std::string tooBig(uint64_t width, uint64_t height) {
+    const std::string side = std::to_string(kMaxPictureSide);
+    return "claims " + claimed(width, height) + ", more than the " + side + " x " + side +
+           " allowed";
+}
+
+// Why the header's claim cannot be believed, or "" when it can: read from the IHDR chunk
+// itself, so the reason names the size claimed.
+std::string headerRefusal(std::string_view png) {
+    constexpr std::size_t kIhdrEnd = 8 + 8 + 13;  // signature, length and type, data
+    if (png.size() < kIhdrEnd || png.substr(12, 4) != "IHDR") return {};  // spng tells
+    const uint32_t width = bigEndian32(png, 16), height = bigEndian32(png, 20);
+    if (width > uint32_t(kMaxPictureSide) || height > uint32_t(kMaxPictureSide))
+        return tooBig(width, height);
+    // At least this many bytes of pixel data must come out of the compressed stream.
+    constexpr std::array<int, 7> kChannels = {1, 0, 3, 1, 2, 0, 4};  // by colour type
+    const uint8_t depth = uint8_t(png[24]), type = uint8_t(png[25]);
+    const int channels = type < kChannels.size() ? kChannels[type] : 0;
+    const uint64_t pixelBytes = (uint64_t(width) * height * channels * depth + 7) / 8;
+    if (pixelBytes > uint64_t(png.size()) * kMaxInflateRatio + kInflateSlack)
+        return "claims " + claimed(width, height) + ", more than its " +
+               std::to_string(png.size()) + " bytes of picture data can hold (cut short or forged)";
+    return {};
+}
+
+// The chunks the decoder needs (the critical ones and tRNS), once every chunk up to IEND is
+// found whole and true to its checksum; "" with `why` otherwise. Text, colour profiles and
+// other side chunks are left out: nothing shows them, and a small one can inflate to far more
+// than the picture.
+std::string essentialChunks(std::string_view file, std::string& why) {
+    std::string kept(kPngSignature);
+    std::size_t at = kPngSignature.size();
+    for (;;) {
+        constexpr std::size_t kFrame = 12;  // length, type, CRC
+        const std::size_t left = file.size() - at;
+        const uint32_t length = left < kFrame ? 0 : bigEndian32(file, at);
+        if (left < kFrame || left - kFrame < length) {
+            why = kCutShort;
+            return {};
+        }
+        const std::string_view whole = file.substr(at, kFrame + length);
+        const auto* typeAndData = reinterpret_cast<const Bytef*>(whole.data() + 4);
+        if (crc32(0, typeAndData, uInt(4 + length)) != bigEndian32(whole, 8 + length)) {
+            why = kBadChecksum;
+            return {};
+        }
+        const std::string_view type = whole.substr(4, 4);
+        const bool critical = (uint8_t(type[0]) & 0x20) == 0;  // upper-case first letter
+        if (critical || type == "tRNS") kept += whole;
+        if (type == "IEND") return kept;
+        at += whole.size();
+    }
+}
+
+std::string spngError(int error) {
+    switch (error) {
+        case SPNG_IO_EOF:
+        case SPNG_EOF:
+        case SPNG_EIDAT_TOO_SHORT:
+            return std::string(kCutShort);
+        case SPNG_EUSER_WIDTH:
+        case SPNG_EUSER_HEIGHT:
+            return "the PNG is larger than " + std::to_string(kMaxPictureSide) + " x " +
+                   std::to_string(kMaxPictureSide) + " pixels";
+        case SPNG_ECHUNK_LIMITS:
+            return "a PNG chunk is larger than allowed";
+        default:
+            return std::string("broken PNG: ") + spng_strerror(error);
+    }
+}
+
+SpngPtr limitedDecoder(std::string_view png) {
+    SpngPtr ctx(spng_ctx_new(0), &spng_ctx_free);
+    if (!ctx) return ctx;
+    spng_set_image_limits(ctx.get(), kMaxPictureSide, kMaxPictureSide);
+    spng_set_chunk_limits(ctx.get(), kMaxChunkBytes, kMaxChunkCache);
+    // essentialChunks checked every CRC of these very bytes: a second pass would cost a tenth
+    // of the decoding time.
+    spng_set_crc_action(ctx.get(), SPNG_CRC_USE, SPNG_CRC_USE);
+    spng_set_png_buffer(ctx.get(), png.data(), png.size());
+    return ctx;
+}
+
+// A PNG to 8-bit RGBA the way the pictures were always decoded: palette, grey and 16-bit
+// samples expanded (16-bit by their high byte), tRNS made alpha, gamma and colour profiles
+// ignored.
+Decoded decodePng(std::string_view file) {
+    std::string why;
+    const std::string png = essentialChunks(file, why);
+    if (png.empty()) return failed(why);
+    if (std::string lie = headerRefusal(png); !lie.empty()) return failed(std::move(lie));
+    SpngPtr ctx = limitedDecoder(png);
+    if (!ctx) return failed("out of memory");
+    spng_ihdr header{};
+    std::size_t size = 0;
+    int error = spng_get_ihdr(ctx.get(), &header);
+    if (!error) error = spng_decoded_image_size(ctx.get(), SPNG_FMT_RGBA8, &size);
+    if (error) return failed(spngError(error));
+    if (size > kMaxDecodedBytes || size != std::size_t(header.width) * header.height * 4)
+        return failed(tooBig(header.width, header.height));
+    Decoded d;
+    d.pixels.resize(size / 4);
+    error = spng_decode_image(ctx.get(), d.pixels.data(), size, SPNG_FMT_RGBA8, SPNG_DECODE_TRNS);
+    if (error) return failed(spngError(error));
+    d.width = int(header.width);
+    d.height = int(header.height);
+    return d;
+}
+
+// A surface's pixels as RGBA bytes, rows top to bottom.
+Decoded fromSurface(SDL_Surface* loaded) {
     // Pictures with alpha mostly decode as RGBA already: no second copy for those.
     SurfacePtr converted(nullptr, SDL_FreeSurface);
-    SDL_Surface* rgba = loaded.get();
+    SDL_Surface* rgba = loaded;
     if (rgba->format->format != SDL_PIXELFORMAT_RGBA32) {
-        converted.reset(SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_RGBA32, 0));
+        converted.reset(SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0));
         rgba = converted.get();
     }
-    if (!rgba || rgba->w <= 0 || rgba->h <= 0) {
-        why = rgba ? "image has no pixels" : SDL_GetError();
-        return {};
-    }
-    width = rgba->w;
-    height = rgba->h;
+    if (!rgba) return failed(SDL_GetError());
+    Decoded d;
+    d.width = rgba->w;
+    d.height = rgba->h;
+    d.pixels.resize(std::size_t(d.width) * std::size_t(d.height));
     const auto* rows = static_cast<const uint8_t*>(rgba->pixels);
-    const size_t rowBytes = size_t(width) * 4;
-    if (size_t(rgba->pitch) == rowBytes) {
-        const auto* first = reinterpret_cast<const uint32_t*>(rows);
-        return std::vector<uint32_t>(first, first + size_t(width) * size_t(height));
+    const std::size_t rowBytes = std::size_t(d.width) * 4;
+    for (int y = 0; y < d.height; ++y)
+        std::memcpy(&d.pixels[std::size_t(y) * std::size_t(d.width)],
+                    rows + std::size_t(y) * std::size_t(rgba->pitch), rowBytes);
+    return d;
+}
+
+uint32_t tiffNumber(std::string_view b, std::size_t at, std::size_t bytes, bool little) {
+    uint32_t n = 0;
+    for (std::size_t i = 0; i < bytes; ++i) {
+        const std::size_t k = little ? bytes - 1 - i : i;
+        n = n << 8 | uint8_t(b[at + k]);
     }
-    std::vector<uint32_t> pixels(size_t(width) * size_t(height));
-    for (int y = 0; y < height; ++y)
-        std::memcpy(&pixels[size_t(y) * size_t(width)], rows + size_t(y) * size_t(rgba->pitch),
-                    rowBytes);
-    return pixels;
+    return n;
+}
+
+// Width and height from a TIFF's first directory (the one that is decoded); false when the
+// directory is not inside the bytes or names neither.
+bool tiffClaim(std::string_view tiff, uint32_t& width, uint32_t& height) {
+    constexpr uint32_t kWidthTag = 256, kHeightTag = 257, kShort = 3, kLong = 4;
+    constexpr std::size_t kEntryBytes = 12;
+    const bool little = tiff[0] == 'I';
+    const std::size_t dir = tiffNumber(tiff, 4, 4, little);
+    if (dir + 2 > tiff.size()) return false;
+    const std::size_t count = tiffNumber(tiff, dir, 2, little);
+    width = height = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::size_t at = dir + 2 + i * kEntryBytes;
+        if (at + kEntryBytes > tiff.size()) return false;
+        const uint32_t tag = tiffNumber(tiff, at, 2, little),
+                       type = tiffNumber(tiff, at + 2, 2, little);
+        const uint32_t value = type == kShort  ? tiffNumber(tiff, at + 8, 2, little)
+                               : type == kLong ? tiffNumber(tiff, at + 8, 4, little)
+                                               : 0;
+        if (tag == kWidthTag) width = value;
+        if (tag == kHeightTag) height = value;
+    }
+    return width > 0 && height > 0;
+}
+
+// An embedded TIFF through SDL_image's TIFF reader alone, its size checked before and after.
+Decoded decodeTiff(std::string_view tiff) {
+    uint32_t width = 0, height = 0;
+    if (!tiffClaim(tiff, width, height)) return failed("broken TIFF: no width and height found");
+    if (width > uint32_t(kMaxPictureSide) || height > uint32_t(kMaxPictureSide))
+        return failed(tooBig(width, height));
+    std::unique_ptr<SDL_RWops, int (*)(SDL_RWops*)> rw(
+        SDL_RWFromConstMem(tiff.data(), int(tiff.size())), &SDL_RWclose);
+    SurfacePtr loaded(rw ? IMG_LoadTIF_RW(rw.get()) : nullptr, SDL_FreeSurface);
+    if (!loaded) return failed(std::string("broken TIFF: ") + IMG_GetError());
+    if (loaded->w <= 0 || loaded->h <= 0) return failed("the TIFF has no pixels");
+    if (loaded->w > kMaxPictureSide || loaded->h > kMaxPictureSide)
+        return failed(tooBig(uint64_t(loaded->w), uint64_t(loaded->h)));
+    return fromSurface(loaded.get());
+}
+
+// PNG by its signature, whatever the file is called; TIFF too where `tiffToo`.
+Decoded decodePicture(std::string_view bytes, bool tiffToo) {
+    if (startsWith(bytes, kPngSignature)) return decodePng(bytes);
+    const bool tiff =
+        startsWith(bytes, kTiffSignatures[0]) || startsWith(bytes, kTiffSignatures[1]);
+    if (tiffToo && tiff) return decodeTiff(bytes);
+    return failed(notA(tiffToo ? "a PNG or TIFF" : "a PNG", bytes));
 }
 
 }  // namespace
@@ -116,32 +349,28 @@ TextureCache::~TextureCache() {
 
 Texture* TextureCache::add(const std::string& file) {
     if (auto it = textures_.find(file); it != textures_.end()) return it->second.get();
-    std::string path = files::assetPath(file);  // refuses (and reports) paths outside the root
-    int width = 0, height = 0;
     std::string why;
-    std::vector<uint32_t> pixels;
-    if (!path.empty()) pixels = decode(SDL_RWFromFile(path.c_str(), "rb"), width, height, why);
-    if (pixels.empty()) {
-        if (!path.empty()) files::reportMissing(file, why);
-        // Remembered, so a missing file is looked for once, not every frame.
-        textures_[file] = placeholder();
-        return placeholder();
-    }
-    return keep(file, width, height, std::move(pixels));
+    std::optional<std::string> bytes = files::readAsset(file, why, kMaxPictureBytes);
+    Decoded d = bytes ? decodePicture(*bytes, false) : failed(why);
+    if (d.pixels.empty()) return refused(file, d.why);
+    return keep(file, d.width, d.height, std::move(d.pixels));
 }
 
 Texture* TextureCache::addFromBytes(const std::string& key, std::string_view bytes) {
     if (auto it = textures_.find(key); it != textures_.end()) return it->second.get();
-    int width = 0, height = 0;
-    std::string why;
-    std::vector<uint32_t> pixels =
-        decode(SDL_RWFromConstMem(bytes.data(), int(bytes.size())), width, height, why);
-    if (pixels.empty()) {
-        files::reportMissing(key, why);
-        textures_[key] = placeholder();
-        return placeholder();
-    }
-    return keep(key, width, height, std::move(pixels));
+    Decoded d = bytes.size() > kMaxPictureBytes
+                    ? failed(std::to_string(bytes.size()) + " bytes, more than the " +
+                             std::to_string(kMaxPictureBytes) + " allowed")
+                    : decodePicture(bytes, true);
+    if (d.pixels.empty()) return refused(key, d.why);
+    return keep(key, d.width, d.height, std::move(d.pixels));
+}
+
+Texture* TextureCache::refused(const std::string& key, const std::string& why) {
+    files::reportMissing(key, why + std::string(kStandIn));
+    // Remembered, so a missing file is looked for once, not every frame.
+    textures_[key] = placeholder();
+    return placeholder();
 }
 
 Texture* TextureCache::keep(const std::string& file, int width, int height,

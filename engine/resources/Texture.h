@@ -1,7 +1,10 @@
 #pragma once
 // Decoded images and the texture cache. Paths are asset-relative (engine/base/Files.h).
-// A missing or broken file is reported once (files::reportMissing) and gives a visible
-// placeholder texture (magenta and black checks, 64 x 64), never nullptr.
+// Pack pictures are PNG only, told by their signature, and decoded under limits: a picture
+// whose header claims more than kMaxPictureSide either way is refused before any pixel is
+// allocated. A missing or broken file is reported once (files::reportMissing) and gives a
+// visible placeholder texture (magenta and black checks, 64 x 64), never nullptr.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -13,6 +16,12 @@
 #include "engine/base/Ref.h"
 
 namespace eng {
+
+/// Widest and tallest picture decoded, in pixels (a 640 x 960 screen's art at twice its size
+/// fits many times over).
+inline constexpr int kMaxPictureSide = 4096;
+/// Picture files (and embedded pictures) larger than this are refused unread.
+inline constexpr std::size_t kMaxPictureBytes = std::size_t(64) << 20;
 
 class Texture : public Ref {
 public:
@@ -51,11 +60,12 @@ private:
 class TextureCache {
 public:
     static TextureCache& get();
-    /// Loads (once) and returns the texture for an asset-relative PNG path.
+    /// Loads (once) and returns the texture for an asset-relative PNG path. Anything but a PNG
+    /// (whatever its name) is refused.
     Texture* add(const std::string& file);
-    /// Decodes a picture held in memory (an embedded particle picture) once and caches it
-    /// under `key`; `bytes` that do not decode are reported under `key` and give the
-    /// placeholder.
+    /// Decodes a picture held in memory (an embedded particle picture: PNG, or TIFF as some
+    /// particle tools embed) once and caches it under `key`; `bytes` that do not decode are
+    /// reported under `key` and give the placeholder.
     Texture* addFromBytes(const std::string& key, std::string_view bytes);
     /// The shared placeholder (magenta/black checks).
     Texture* placeholder();
@@ -76,6 +86,7 @@ private:
     friend class Texture;
     TextureCache() = default;
     void dropped(Texture* texture);
+    Texture* refused(const std::string& key, const std::string& why);
     Texture* keep(const std::string& file, int width, int height, std::vector<uint32_t> pixels);
     std::unordered_map<std::string, RefPtr<Texture>> textures_;
     RefPtr<Texture> placeholder_;

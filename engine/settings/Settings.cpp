@@ -20,6 +20,9 @@ constexpr std::string_view kTempSuffix = ".tmp";
 constexpr std::string_view kBackupSuffix = ".corrupt-";
 constexpr mode_t kFileMode = 0644;
 constexpr mode_t kFolderMode = 0755;
+// A store of booleans is a few hundred bytes; anything near this is not one.
+constexpr off_t kMaxFileBytes = 64 * 1024;
+constexpr const char* kTooLarge = "larger than 64 KB";
 
 using Values = std::map<std::string, bool, std::less<>>;
 
@@ -58,21 +61,47 @@ std::string serialize(const Values& values) {
     return text;
 }
 
-// The file's bytes; nullopt with errno set when it cannot be read.
-std::optional<std::string> readFile(const std::string& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    std::string text;
-    char buffer[4096];
-    ssize_t n = 0;
-    while ((n = ::read(fd, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<size_t>(n));
-    int err = errno;
-    ::close(fd);
-    if (n < 0) {
-        errno = err;
-        return std::nullopt;
+// What reading the store's file gave: its bytes, or why there are none ("" when it is absent).
+struct FileRead {
+    std::optional<std::string> bytes;
+    std::string problem;
+};
+
+// Only a regular file of at most kMaxFileBytes is read: through a link to a device it would
+// never end, as a named pipe it would never start (O_NONBLOCK opens one at once, and fstat
+// tells it apart before any read).
+FileRead readFile(const std::string& path) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        if (errno == ENOENT || errno == ENOTDIR) return {};  // nothing stored yet
+        return {std::nullopt, std::strerror(errno)};
     }
-    return text;
+    FileRead out;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        out.problem = std::strerror(errno);
+    } else if (!S_ISREG(info.st_mode)) {
+        out.problem = "not a regular file";
+    } else if (info.st_size > kMaxFileBytes) {
+        out.problem = kTooLarge;
+    } else {
+        std::string text;
+        char buffer[4096];
+        ssize_t n = 0;
+        // The cap holds even for a file that grows while it is read.
+        while (text.size() <= size_t(kMaxFileBytes) &&
+               ((n = ::read(fd, buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR))) {
+            if (n > 0) text.append(buffer, static_cast<size_t>(n));
+        }
+        if (n < 0)
+            out.problem = std::strerror(errno);
+        else if (text.size() > size_t(kMaxFileBytes))
+            out.problem = kTooLarge;
+        else
+            out.bytes = std::move(text);
+    }
+    ::close(fd);
+    return out;
 }
 
 bool syncFolder(const std::string& folder) {
@@ -102,11 +131,15 @@ bool makeFolders(const std::string& folder) {
 
 // Renames without replacing an existing file; false with errno EEXIST when `to` exists.
 bool renameNoReplace(const std::string& from, const std::string& to) {
+    // Android's C library has renameat2 only from API 30, above the app's minimum.
+#if !defined(__ANDROID__) || __ANDROID_API__ >= 30
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
         return true;
     }
     if (errno != EINVAL) return false;
-    // The file system cannot do it atomically; nothing else writes this folder.
+#endif
+    // Not atomically, where the file system or the C library cannot; nothing else writes
+    // this folder.
     struct stat info {};
     if (::lstat(to.c_str(), &info) == 0) {
         errno = EEXIST;
@@ -167,14 +200,12 @@ void Settings::setWriteObserver(std::function<void(const std::string&, bool)> ob
 }
 
 void Settings::load() {
-    std::string path = filePath();
-    std::optional<std::string> text = readFile(path);
-    if (!text) {
-        if (errno == ENOENT || errno == ENOTDIR) return;  // nothing stored yet
-        keepAsBackup(std::strerror(errno));
+    FileRead file = readFile(filePath());
+    if (!file.bytes) {
+        if (!file.problem.empty()) keepAsBackup(file.problem);
         return;
     }
-    std::optional<Values> values = parse(*text);
+    std::optional<Values> values = parse(*file.bytes);
     if (!values) {
         keepAsBackup("not a settings file or cut short");
         return;

@@ -12,8 +12,9 @@ namespace eng {
 // atomically on every write. An empty folder keeps the values in memory only.
 class Settings {
 public:
-    // Loads the file. An unreadable or corrupt one is renamed beside as
-    // "settings.txt.corrupt-N" (never over an earlier one) and every key reads its fallback.
+    // Loads the file. An unreadable or corrupt one (anything but a regular file of at most
+    // 64 KB counts as unreadable) is renamed beside as "settings.txt.corrupt-N" (never over
+    // an earlier one) and every key reads its fallback.
     explicit Settings(std::string folder);
 
     bool getBool(const std::string& key, bool fallback = false) const;

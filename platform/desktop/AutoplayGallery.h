@@ -38,6 +38,9 @@ public:
     bool done() const { return missing().empty(); }
     /// The files expected and not handed out yet, in table order.
     std::vector<std::string_view> missing() const;
+    /// Pictures are still missing after every chain that brings them (one a patient) was
+    /// played: they will not come, however long the autoplay plays on.
+    bool overdue(int chainsPlayed) const { return !done() && chainsPlayed >= (patient_ ? 1 : 2); }
     /// Pictures handed out so far.
     int taken() const { return int(taken_.size()); }
 

@@ -13,6 +13,7 @@
 #endif
 #if PLUMBRIX_HAS_HOST_BRIDGE
 #include "app/HostBridge.h"
+#include "platform/desktop/DesktopHostBridge.h"
 #endif
 
 namespace desktop {
@@ -55,7 +56,8 @@ void installHostBridge(HostCallObserver observer, bool openUrls) {
     auto forward = [observer = std::move(observer)](const plumbrix::HostCall& call) {
         if (observer) observer(call.classPath, call.method, call.arg, call.found);
     };
-    plumbrix::setHostBridge(std::make_unique<plumbrix::DesktopHostBridge>(forward, openUrls));
+    plumbrix::setHostBridge(std::make_unique<DesktopHostBridge>(
+        forward, openUrls ? std::make_unique<UrlOpener>() : nullptr));
 }
 
 void removeHostBridge() {

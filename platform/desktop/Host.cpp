@@ -160,7 +160,7 @@ int Host::openTrace() {
     trace_ = Trace::open(options_.trace, error);
     if (trace_) return kExitOk;
     eng::logError("%s", error.c_str());
-    return kExitUsage;
+    return kExitFailure;
 }
 
 int Host::openScript() {
@@ -185,7 +185,7 @@ int Host::openRecording(uint64_t seed) {
     recorder_ = Recorder::open(options_.record, *this, error);
     if (!recorder_) {
         eng::logError("%s", error.c_str());
-        return kExitUsage;
+        return kExitFailure;
     }
     recorder_->note("plumbrix session, recorded frame by frame");
     recorder_->note("replay: plumbrix --headless --seed " + std::to_string(seed) +
@@ -219,9 +219,12 @@ void Host::setUpStores() {
     eng::files::setMissingObserver([this](std::string_view file) {
         if (trace_) trace_->missing(file);
     });
-    if (options_.settings.empty())
+    // The gallery pictures a first run: a fresh store in memory, whatever the folder holds
+    // (with consent given the popup would never show), and nothing written to it.
+    const std::string folder = gallery_ ? std::string() : options_.settings;
+    if (folder.empty() && !gallery_)
         eng::logError("no home folder: settings are kept for this run only");
-    eng::setSettings(std::make_unique<eng::Settings>(options_.settings));
+    eng::setSettings(std::make_unique<eng::Settings>(folder));
     eng::settings().setWriteObserver([this](const std::string& key, bool value) {
         if (trace_) trace_->setting(key, value);
     });
@@ -376,6 +379,13 @@ std::optional<int> Host::galleryStep() {
             eng::logError("%s", error.c_str());
             return kExitFailure;
         }
+    }
+    if (gallery_->overdue(autoplay_->chainsPlayed())) {
+        std::string files;
+        for (std::string_view file : gallery_->missing()) files.append(" ").append(file);
+        eng::logError("the autoplay played every chain and these pictures never came due:%s",
+                      files.c_str());
+        return kExitFailure;
     }
     if (!gallery_->done()) return std::nullopt;
     std::fprintf(stderr, "plumbrix: %d pictures written to %s\n", gallery_->taken(),

@@ -147,7 +147,9 @@ constexpr std::array kOptions = {
               setMonkey},
     OptionRow{"--record", "FILE", "write the session's input as a script ('-': standard output)",
               setRecord},
-    OptionRow{"--gallery", "DIR", "with --autoplay: a picture of every screen into DIR, then stop",
+    OptionRow{"--gallery", "DIR",
+              "with --autoplay: a picture of every screen into DIR, then stop (settings "
+              "fresh, in memory)",
               setGallery},
     OptionRow{"--check-assets", "DIR",
               "check the art pack in DIR as the game reads it, print what is wrong, and exit",

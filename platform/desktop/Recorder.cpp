@@ -1,6 +1,9 @@
 #include "platform/desktop/Recorder.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cfloat>
+#include <cmath>
 #include <cstring>
 
 #include "engine/base/Log.h"
@@ -28,7 +31,20 @@ Recorder::~Recorder() {
         std::fflush(out_);
 }
 
+namespace {
+
+// A point the script language cannot write (not finite: a window of no size divides by zero)
+// would leave a recording that does not replay. It becomes the nearest one it can, for the
+// game too, so the session plays as its replay will.
+eng::Vec2 writable(eng::Vec2 p) {
+    auto fix = [](float v) { return std::isnan(v) ? 0.0f : std::clamp(v, -FLT_MAX, FLT_MAX); };
+    return {fix(p.x), fix(p.y)};
+}
+
+}  // namespace
+
 void Recorder::touch(Phase phase, eng::Vec2 designPoint) {
+    designPoint = writable(designPoint);
     Kind kind = phase == Phase::Down ? Kind::Down : phase == Phase::Move ? Kind::Move : Kind::Up;
     // A finger faster than the frames: only where it got to counts.
     if (kind == Kind::Move && !pending_.empty() && pending_.back().kind == Kind::Move) {

@@ -15,6 +15,22 @@
 namespace desktop {
 namespace {
 
+// A word as messages show it: in quotes, cut after kQuotedBytes, so a megabyte of junk on a
+// line gives a message of one short line.
+constexpr std::size_t kQuotedBytes = 40;
+
+std::string quoted(std::string_view word) {
+    if (word.size() <= kQuotedBytes) return "'" + std::string(word) + "'";
+    std::size_t cut = kQuotedBytes;
+    // Not inside a UTF-8 sequence: back to the start of the character.
+    while (cut > 0 && (static_cast<unsigned char>(word[cut]) & 0xc0) == 0x80) --cut;
+    return "'" + std::string(word.substr(0, cut)) + "...'";
+}
+
+std::string noSuchNode(const ScriptPoint& p) {
+    return "no visible node shows " + quoted(p.image) + " (#" + std::to_string(p.index) + ")";
+}
+
 struct CommandRow {
     std::string_view name;
     CommandKind kind;
@@ -78,10 +94,28 @@ bool tokenize(std::string_view text, std::vector<std::string>& words, std::strin
     return true;
 }
 
-bool parseNumber(const std::string& word, double& out) {
+enum class Number { Ok, NotOne, OutOfRange };
+
+Number parseNumber(const std::string& word, double& out) {
     const char* end = word.data() + word.size();
     auto [p, ec] = std::from_chars(word.data(), end, out);
-    return ec == std::errc() && p == end && std::isfinite(out);
+    if (p != end || (ec != std::errc() && ec != std::errc::result_out_of_range))
+        return Number::NotOne;
+    if (ec == std::errc::result_out_of_range) return Number::OutOfRange;
+    return std::isfinite(out) ? Number::Ok : Number::NotOne;  // "inf", "nan"
+}
+
+// Points are floats in the game: a number a float cannot hold would reach it as an infinite
+// touch, and a recording could not write it back. The limit is where rounding to a float
+// stops giving FLT_MAX, so the largest float as a recording writes it still reads.
+constexpr double kFloatLimit = 0x1.ffffffp127;
+
+Number parseCoordinate(const std::string& word, float& out) {
+    double value = 0;
+    Number n = parseNumber(word, value);
+    if (n == Number::Ok && !(std::fabs(value) < kFloatLimit)) n = Number::OutOfRange;
+    if (n == Number::Ok) out = float(value);
+    return n;
 }
 
 // "@PATH" or "@PATH#N"; a '#' followed by anything but digits belongs to the path.
@@ -95,13 +129,13 @@ bool parseImagePoint(const std::string& word, ScriptPoint& point, std::string& e
         std::string digits = path.substr(hash + 1);
         auto [p, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), point.index);
         if (ec != std::errc() || point.index < 1) {
-            error = "'" + word + "': the node number counts from 1";
+            error = quoted(word) + ": the node number counts from 1";
             return false;
         }
         path.resize(hash);
     }
     if (path.empty()) {
-        error = "'" + word + "' names no image";
+        error = quoted(word) + " names no image";
         return false;
     }
     point.image = path;
@@ -116,20 +150,30 @@ bool parsePoint(const std::vector<std::string>& words, std::size_t& i, ScriptPoi
         return false;
     }
     if (words[i].front() == '@') return parseImagePoint(words[i++], point, error);
-    double x = 0, y = 0;
-    if (i + 1 >= words.size() || !parseNumber(words[i], x) || !parseNumber(words[i + 1], y)) {
-        error = "'" + words[i] + "' does not start a point (X Y in design points, or @IMAGE)";
-        return false;
+    float xy[2] = {};
+    for (std::size_t k = 0; k < 2; ++k) {
+        Number n = i + k < words.size() ? parseCoordinate(words[i + k], xy[k]) : Number::NotOne;
+        if (n == Number::OutOfRange) {
+            error =
+                quoted(words[i + k]) + " is out of range for a point (at most 3.4e38 either way)";
+            return false;
+        }
+        if (n != Number::Ok) {
+            error = k == 0 || i + k >= words.size() ? quoted(words[i]) + " does not start a point"
+                                                    : quoted(words[i + k]) + " is not a number";
+            error += " (X Y in design points, or @IMAGE)";
+            return false;
+        }
     }
-    point.at = eng::Vec2(float(x), float(y));
+    point.at = eng::Vec2(xy[0], xy[1]);
     i += 2;
     return true;
 }
 
 bool parseSeconds(const std::vector<std::string>& words, std::size_t& i, double& out,
                   std::string& error) {
-    if (i >= words.size() || !parseNumber(words[i], out) || out < 0) {
-        error = i < words.size() ? "'" + words[i] + "' is not a number of seconds (0 or more)"
+    if (i >= words.size() || parseNumber(words[i], out) != Number::Ok || out < 0) {
+        error = i < words.size() ? quoted(words[i]) + " is not a number of seconds (0 or more)"
                                  : "the number of seconds is missing";
         return false;
     }
@@ -165,7 +209,7 @@ bool parseArguments(const CommandRow& row, const std::vector<std::string>& words
             break;
     }
     if (ok && i < words.size()) {
-        error = "'" + words[i] + "' is one word too many";
+        error = quoted(words[i]) + " is one word too many";
         ok = false;
     }
     if (!ok) {
@@ -196,40 +240,34 @@ public:
     DescriptorSource(int fd, std::string name) : LineSource(std::move(name)), fd_(fd) {}
     Status next(std::string& line, bool block) override {
         for (;;) {
-            if (takeLine(line)) return Status::Line;
+            if (lines_.take(line, ended_)) {
+                ++line_;
+                return Status::Line;
+            }
             if (ended_) return Status::End;
             if (!readMore(block)) return Status::NoneYet;
         }
     }
 
 private:
-    bool takeLine(std::string& line) {
-        std::size_t nl = buffer_.find('\n');
-        if (nl == std::string::npos && !(ended_ && !buffer_.empty())) return false;
-        if (nl == std::string::npos) nl = buffer_.size();
-        line = buffer_.substr(0, nl);
-        buffer_.erase(0, std::min(nl + 1, buffer_.size()));
-        ++line_;
-        return true;
-    }
     // False when nothing could be read without blocking.
     bool readMore(bool block) {
         pollfd p{fd_, POLLIN, 0};
         int ready = ::poll(&p, 1, block ? -1 : 0);
         if (ready < 0 && errno == EINTR) return true;
         if (ready == 0) return false;
-        char chunk[4096];
+        char chunk[65536];
         ssize_t n = ::read(fd_, chunk, sizeof chunk);
         if (n < 0 && (errno == EINTR || errno == EAGAIN)) return true;
         if (n <= 0)
             ended_ = true;
         else
-            buffer_.append(chunk, static_cast<std::size_t>(n));
+            lines_.append({chunk, static_cast<std::size_t>(n)});
         return true;
     }
 
     int fd_;
-    std::string buffer_;
+    LineSplitter lines_;
     bool ended_ = false;
 };
 
@@ -256,7 +294,7 @@ ParsedLine parseScriptLine(std::string_view text) {
     if (!tokenize(text, words, out.error) || words.empty()) return out;
     const CommandRow* row = findCommand(words[0]);
     if (!row) {
-        out.error = "unknown command '" + words[0] + "'";
+        out.error = "unknown command " + quoted(words[0]);
         return out;
     }
     Command c;
@@ -287,6 +325,31 @@ std::unique_ptr<LineSource> scriptFromLines(std::string name, std::vector<std::s
 
 std::unique_ptr<LineSource> scriptFromDescriptor(int fd, std::string name) {
     return std::make_unique<DescriptorSource>(fd, std::move(name));
+}
+
+void LineSplitter::append(std::string_view bytes) {
+    // What was taken goes once it is half the buffer: each byte is moved at most once more.
+    if (start_ > 0 && start_ >= buffer_.size() / 2) {
+        buffer_.erase(0, start_);
+        searched_ -= start_;
+        start_ = 0;
+    }
+    buffer_.append(bytes);
+}
+
+bool LineSplitter::take(std::string& line, bool atEnd) {
+    // Only what came since the last look is searched: a long line arriving in many reads
+    // costs its length, not its length times the reads.
+    std::size_t nl = buffer_.find('\n', searched_);
+    searchedTotal_ += (nl == std::string::npos ? buffer_.size() : nl + 1) - searched_;
+    if (nl == std::string::npos) {
+        searched_ = buffer_.size();
+        if (!atEnd || start_ == buffer_.size()) return false;
+        nl = buffer_.size();  // the last line needs no newline
+    }
+    line.assign(buffer_, start_, nl - start_);
+    start_ = searched_ = std::min(nl + 1, buffer_.size());
+    return true;
 }
 
 // ---- running ----
@@ -327,8 +390,10 @@ bool ScriptRunner::continueActivity() {
     Drag& d = *drag_;
     if (d.step < d.steps) {
         ++d.step;
-        float k = float(d.step) / float(d.steps);
-        target_.touch(Phase::Move, d.from + (d.to - d.from) * k);
+        // In doubles: between far-apart points (-3e38 to 3e38) a float difference overflows.
+        double k = double(d.step) / double(d.steps);
+        auto along = [k](float a, float b) { return float(a + (double(b) - a) * k); };
+        target_.touch(Phase::Move, {along(d.from.x, d.to.x), along(d.from.y, d.to.y)});
     } else {
         target_.touch(Phase::Up, d.to);
         drag_.reset();
@@ -356,17 +421,11 @@ std::optional<ScriptRunner::Step> ScriptRunner::execute(const Command& c) {
     std::optional<eng::Vec2> from, to;
     if (c.kind >= CommandKind::Down && c.kind <= CommandKind::Drag) {
         from = resolve(c.from);
-        if (!from)
-            return fail("no visible node shows '" + c.from.image + "' (#" +
-                            std::to_string(c.from.index) + ")",
-                        2);
+        if (!from) return fail(noSuchNode(c.from), 2);
     }
     if (c.kind == CommandKind::Drag) {
         to = resolve(c.to);
-        if (!to)
-            return fail(
-                "no visible node shows '" + c.to.image + "' (#" + std::to_string(c.to.index) + ")",
-                2);
+        if (!to) return fail(noSuchNode(c.to), 2);
     }
     switch (c.kind) {
         case CommandKind::Wait:

@@ -70,6 +70,23 @@ protected:
     int line_ = 0;
 };
 
+/// Cuts bytes as they arrive into lines, in one pass however they are split.
+class LineSplitter {
+public:
+    void append(std::string_view bytes);
+    /// The next whole line, without its '\n'; `atEnd` (no more bytes come) gives the last
+    /// line too when it has no newline. False when no line is complete.
+    bool take(std::string& line, bool atEnd);
+    /// Bytes searched for a line end so far: each once (tests).
+    std::size_t searched() const { return searchedTotal_; }
+
+private:
+    std::string buffer_;
+    std::size_t start_ = 0;     ///< first byte not yet taken
+    std::size_t searched_ = 0;  ///< bytes before this hold no line end
+    std::size_t searchedTotal_ = 0;
+};
+
 /// Reads a script file whole and checks every line before anything runs. nullptr with
 /// `error` set ("cannot read ...", or "FILE:LINE: message") when it cannot be used.
 std::unique_ptr<LineSource> openScriptFile(const std::string& path, std::string& error);

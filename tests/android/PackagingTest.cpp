@@ -12,6 +12,7 @@
 #include "app/HostBridge.h"
 #include "app/Links.h"
 #include "platform/android/jni/Launch.h"
+#include "platform/desktop/UrlOpener.h"
 #include "tests/desktop/Process.h"
 
 namespace phone {
@@ -23,8 +24,7 @@ using desktop::test::splitLines;
 const std::string kAndroidDir = PLUMBRIX_ANDROID_DIR;
 const std::string kManifest = kAndroidDir + "/app/src/main/AndroidManifest.xml";
 const std::string kAppGradle = kAndroidDir + "/app/build.gradle";
-const std::string kDescriptor =
-    "descriptor: " + std::string(plumbrix::kHostMethodSignature);
+const std::string kDescriptor = "descriptor: " + std::string(plumbrix::kHostMethodSignature);
 
 std::string javaName(std::string_view classPath) {
     std::string name(classPath);
@@ -126,7 +126,7 @@ TEST(AndroidPackaging, DesktopOpenerRuleMatchesTheSharedTable) {
         const std::string address =
             space == std::string::npos ? "" : unescape(line.substr(space + 1));
         ++cases;
-        EXPECT_EQ(plumbrix::isOpenableAddress(address), verdict == "open") << line;
+        EXPECT_EQ(desktop::isOpenableAddress(address), verdict == "open") << line;
     }
     EXPECT_GT(cases, 0);
 }

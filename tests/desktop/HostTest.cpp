@@ -252,14 +252,23 @@ TEST_F(HostTest, ScriptErrorsNameFileAndLine) {
     noFile.script = dir.file("absent.txt");
     EXPECT_EQ(run(noFile), kExitUsage);
 
-    Options noTrace = options({"quit"});
-    noTrace.trace = dir.file("no/such/dir/trace");
-    EXPECT_EQ(run(noTrace), kExitUsage);
-    EXPECT_TRUE(anyError("cannot write the trace"));
-
     Options unwritable = options({"shot " + dir.file("no/such/dir/a.png")});
     EXPECT_EQ(run(unwritable), kExitFailure);
     EXPECT_TRUE(anyError(unwritable.script + ":1: cannot write"));
+}
+
+// A trace or recording that cannot be written is the file system's fault, not a usage or
+// script error: 1, as for a shot.
+TEST_F(HostTest, AnUnwritableTraceOrRecordingExitsOne) {
+    Options noTrace = options({"quit"});
+    noTrace.trace = dir.file("no/such/dir/trace");
+    EXPECT_EQ(run(noTrace), kExitFailure);
+    EXPECT_TRUE(anyError("cannot write the trace '" + noTrace.trace + "'"));
+
+    Options noRecord = options({"quit"});
+    noRecord.record = dir.file("no/such/dir/session.txt");
+    EXPECT_EQ(run(noRecord), kExitFailure);
+    EXPECT_TRUE(anyError("cannot write the recording '" + noRecord.record + "'"));
 }
 
 TEST_F(HostTest, ShotAndDumpShowTheRunningScreen) {

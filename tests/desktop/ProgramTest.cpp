@@ -1,5 +1,6 @@
 // The built plumbrix program, run the way a packager or a driving tool runs it.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -115,6 +116,42 @@ TEST_F(ProgramTest, ScriptErrorsExitTwoNamingFileAndLine) {
     RunResult r = plumbrix(headless({"--script", file}));
     EXPECT_EQ(r.code, 2);
     EXPECT_NE(r.err.find(file + ":3: tap:"), std::string::npos) << r.err;
+
+    // Numbers a float cannot hold, from standard input as from a file.
+    RunResult far = plumbrix(headless({"--script", "-"}), "wait 0.1\ntap 30 -1e70\n");
+    EXPECT_EQ(far.code, 2);
+    EXPECT_NE(far.err.find("standard input:2: tap: '-1e70' is out of range"), std::string::npos)
+        << far.err;
+    RunResult huge = plumbrix(headless({"--script", script("drag 1e300 0 0 -1e300 0.2\n")}));
+    EXPECT_EQ(huge.code, 2);
+    EXPECT_NE(huge.err.find(":1: drag: '1e300' is out of range"), std::string::npos) << huge.err;
+}
+
+// Touches at the far ends of what a point can be, past the consent screen: the recording
+// replays to the same trace.
+TEST_F(ProgramTest, ExtremePointsRecordAndReplayToTheSameTrace) {
+    std::string file = script(
+        "wait 1\ntap @GDPRView/i_agree.png\nwait 0.5\n"
+        "tap 3.40282347e+38 -3.40282347e+38\ndrag -3e38 1e-45 3e38 960 0.1\n"
+        "down 1.17549435e-38 -0\nmove 640 0\nup 0 960\nwait 0.5\n");
+    const std::string recording = dir.file("session.txt");
+    auto run = [&](const std::string& input, const std::string& settings) {
+        RunResult r = plumbrix({"--headless", "--seed", "3", "--settings", settings, "--script",
+                                input, "--record", dir.file("again.txt"), "--trace", "-"});
+        EXPECT_EQ(r.code, 0) << r.err;
+        return r.out;
+    };
+    RunResult first = plumbrix({"--headless", "--seed", "3", "--settings", dir.file("one"),
+                                "--script", file, "--record", recording, "--trace", "-"});
+    ASSERT_EQ(first.code, 0) << first.err;
+    const std::string written = test::readFile(recording);
+    EXPECT_EQ(written.find("inf"), std::string::npos) << written;
+    EXPECT_NE(written.find("3.40282347e+38"), std::string::npos) << written;
+    EXPECT_NE(first.out.find("\"UserConsent\""), std::string::npos) << first.out;
+    EXPECT_EQ(run(recording, dir.file("two")), first.out);
+    // And the recording of the replay is the recording.
+    EXPECT_EQ(test::splitLines(test::readFile(dir.file("again.txt"))).size(),
+              test::splitLines(written).size());
 }
 
 TEST_F(ProgramTest, ShotWritesAPngAndDumpTheRunningScreen) {
@@ -161,10 +198,40 @@ TEST_F(ProgramTest, MissingAssetsAndNoSoundDeviceStillPlay) {
     EXPECT_NE(silent.err.find("no audio device"), std::string::npos) << silent.err;
 }
 
+// A settings file that is a link to a device or a named pipe is not read: it is kept aside
+// and the consent popup shows, as for any unreadable file.
+TEST_F(ProgramTest, SettingsThatAreNoFileAreKeptAsideAndTheConsentPopupShows) {
+    const std::string folder = dir.file("settings"), file = folder + "/settings.txt";
+    const std::string popup = "\"GDPRView/gdpr_popup.png\"";
+    for (bool pipe : {false, true}) {
+        SCOPED_TRACE(pipe ? "a named pipe" : "a link to /dev/zero");
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        if (pipe)
+            ASSERT_EQ(::mkfifo(file.c_str(), 0644), 0);
+        else
+            std::filesystem::create_symlink("/dev/zero", file);
+        const std::string tree = dir.file("tree.json");
+        RunResult r = plumbrix(headless({"--script", script("wait 1\ndump " + tree + "\n")}));
+        ASSERT_EQ(r.code, 0) << r.err;
+        EXPECT_NE(r.err.find("not a regular file"), std::string::npos) << r.err;
+        EXPECT_NE(test::readFile(tree).find(popup), std::string::npos);
+        EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(file + ".corrupt-1")));
+    }
+}
+
 TEST_F(ProgramTest, GalleryPicturesEveryScreenOfThePatientsChain) {
+    // The gallery plays a first run on a fresh store in memory: consent given in the settings
+    // folder does not hide the popup (the run would wait for it for ever), and the folder is
+    // left as it was.
+    const std::string agreed = "# plumbrix settings 1\nUserConsent=true\n";
+    std::filesystem::create_directories(dir.file("settings"));
+    test::writeFile(dir.file("settings/settings.txt"), agreed);
     std::string folder = dir.file("screens/new");  // made as needed
     RunResult r = plumbrix(headless({"--autoplay", "--patient", "1", "--gallery", folder}));
     ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(test::readFile(dir.file("settings/settings.txt")), agreed);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.file("settings")), {}), 1);
     EXPECT_NE(r.err.find("pictures written to " + folder), std::string::npos) << r.err;
     std::vector<std::string> names, pictures;
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
@@ -181,12 +248,12 @@ TEST_F(ProgramTest, GalleryPicturesEveryScreenOfThePatientsChain) {
     EXPECT_EQ(std::adjacent_find(pictures.begin(), pictures.end()), pictures.end())
         << "two pictures alike: a shot missed its screen";
 
-    // Stopped before the cure station: what was due is there, the rest is named, exit 1. New
-    // settings, as the consent popup shows only until it is agreed to.
+    // Stopped before the cure station: what was due is there, the rest is named, exit 1.
     std::string early = dir.file("early");
     RunResult cut = plumbrix({"--headless", "--settings", dir.file("fresh"), "--seed", "1",
                               "--autoplay", "--gallery", early, "--seconds", "2.5"});
     EXPECT_EQ(cut.code, 1);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("fresh")));
     EXPECT_NE(cut.err.find("04-cure-station-patient1.png"), std::string::npos) << cut.err;
     EXPECT_TRUE(std::filesystem::exists(early + "/01-consent.png"));
     EXPECT_TRUE(std::filesystem::exists(early + "/02-main-menu.png"));

@@ -1,8 +1,10 @@
 #include "platform/desktop/Script.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cfloat>
 #include <map>
 
 #include "tests/desktop/Process.h"
@@ -51,6 +53,33 @@ TEST(ScriptParse, Arguments) {
     // A '#' not followed by a number belongs to the name.
     EXPECT_EQ(parseScriptLine("tap @odd#name.png").command->from.image, "odd#name.png");
     EXPECT_EQ(parseScriptLine("shot \"a b.png\"").command->file, "a b.png");
+
+    // The largest float, as a recording writes it, and the smallest one still read back.
+    Command far =
+        *parseScriptLine("drag 3.40282347e+38 -3.40282347e+38 1.40129846e-45 0 1").command;
+    EXPECT_EQ(far.from.at, eng::Vec2(FLT_MAX, -FLT_MAX));
+    EXPECT_EQ(far.to.at, eng::Vec2(FLT_TRUE_MIN, 0));
+}
+
+TEST(ScriptParse, MessagesCutLongWords) {
+    const std::string huge(1'000'000, 'x');
+    // 39 letters, then a two-byte character across the cut: the cut goes before it.
+    const std::string accented = std::string(39, 'a') + "\xc3\xa9" + std::string(100, 'b');
+    struct Row {
+        std::string line, errorHas;
+    } rows[] = {
+        {huge + " 1 2", "unknown command '" + std::string(40, 'x') + "...'"},
+        {"tap \"" + huge + "\" 2", "'" + std::string(40, 'x') + "...' does not start a point"},
+        {"wait " + huge, "'" + std::string(40, 'x') + "...' is not a number"},
+        {"back " + accented, "'" + std::string(39, 'a') + "...' is one word too many"},
+        {"tap 1 1" + std::string(500, '0'), "'1" + std::string(39, '0') + "...' is out of range"},
+    };
+    for (const Row& r : rows) {
+        ParsedLine p = parseScriptLine(r.line);
+        EXPECT_FALSE(p.command);
+        EXPECT_LT(p.error.size(), 200u) << p.error.substr(0, 200);
+        EXPECT_NE(p.error.find(r.errorHas), std::string::npos) << p.error.substr(0, 200);
+    }
 }
 
 TEST(ScriptParse, BlankAndCommentLinesAreNoCommand) {
@@ -83,6 +112,13 @@ TEST(ScriptParse, BadLinesSayWhat) {
         {"shot", "file name is missing"},
         {"dump \"open", "quote is not closed"},
         {"Tap 1 2", "unknown command"},
+        // Points are floats in the game: what a float cannot hold would be an infinite touch.
+        {"tap 30 -1e70", "'-1e70' is out of range for a point"},
+        {"drag 1e300 0 0 -1e300 0.2", "'1e300' is out of range for a point"},
+        {"down 3.5e38 0", "'3.5e38' is out of range"},
+        {"up 1 1e400", "'1e400' is out of range"},
+        {"move nan 1", "'nan' does not start a point"},
+        {"tap 1 -inf", "'-inf' is not a number"},
     };
     for (const Row& r : rows) {
         ParsedLine p = parseScriptLine(r.line);
@@ -179,6 +215,13 @@ TEST(ScriptRun, DragMovesEveryFrameAlongTheLine) {
     EXPECT_EQ(r.log, expected);  // and nothing after quit
 }
 
+TEST(ScriptRun, ADragBetweenFarPointsStaysFinite) {
+    Recorder r;
+    runAll(r, {"drag -3e38 -3e38 3e38 3e38 0.0334"});
+    EXPECT_EQ(r.log, (std::vector<std::string>{"0 down -3e+38,-3e+38", "1 move 0,0",
+                                               "2 move 3e+38,3e+38", "3 up 3e+38,3e+38"}));
+}
+
 TEST(ScriptRun, AnEndlessWaitIsJustLong) {
     Recorder r;
     ScriptRunner runner(scriptFromLines("t.txt", {"wait 1e300", "back"}), r, 1.0 / 60);
@@ -221,6 +264,57 @@ TEST(ScriptRun, ErrorsNameTheLineAndPickTheExitCode) {
     Ran parse = runAll(bad, {"wait 0", "hop"});
     EXPECT_EQ(parse.code, 2);
     EXPECT_NE(parse.error.find("t.txt:2: unknown command 'hop'"), std::string::npos);
+
+    Recorder far;
+    Ran range = runAll(far, {"tap 30 -1e70"});
+    EXPECT_EQ(range.code, 2);
+    EXPECT_TRUE(far.log.empty());
+    EXPECT_NE(range.error.find("t.txt:1: tap: '-1e70' is out of range"), std::string::npos)
+        << range.error;
+
+    Recorder unnamed;
+    Ran gone = runAll(unnamed, {"tap @" + std::string(1'000'000, 'n') + ".png"});
+    EXPECT_EQ(gone.code, 2);
+    EXPECT_NE(gone.error.find("no visible node shows '" + std::string(40, 'n') + "...' (#1)"),
+              std::string::npos);
+    EXPECT_LT(gone.error.size(), 200u);
+}
+
+// A long line costs its length however many reads bring it, not its length times the reads.
+TEST(ScriptLines, EachByteIsSearchedOnce) {
+    LineSplitter lines;
+    const std::string piece(4096, 'x');
+    std::string line;
+    std::size_t total = 0;
+    for (int i = 0; i < 2500; ++i) {  // 10 MB in the reads a pipe gives
+        lines.append(piece);
+        total += piece.size();
+        ASSERT_FALSE(lines.take(line, false));
+    }
+    lines.append("\nback\nta");
+    ASSERT_TRUE(lines.take(line, false));
+    EXPECT_EQ(line.size(), total);
+    ASSERT_TRUE(lines.take(line, false));
+    EXPECT_EQ(line, "back");
+    EXPECT_FALSE(lines.take(line, false));  // half a line waits
+    lines.append("p 1 2");
+    ASSERT_TRUE(lines.take(line, true));  // the last line needs no newline
+    EXPECT_EQ(line, "tap 1 2");
+    EXPECT_FALSE(lines.take(line, true));
+    EXPECT_EQ(lines.searched(), total + std::string("\nback\ntap 1 2").size());
+}
+
+TEST(ScriptLines, ADescriptorGivesLongAndShortLinesWhole) {
+    test::TempDir dir;
+    const std::string comment = "# " + std::string(3'000'000, 'c');
+    test::writeFile(dir.file("in.txt"), "back\n" + comment + "\n\ntap 5 6\n");
+    int fd = ::open(dir.file("in.txt").c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    Recorder r;
+    ScriptRunner runner(scriptFromDescriptor(fd, "standard input"), r, 1.0 / 60);
+    while (runner.beforeFrame(true) == ScriptRunner::Step::Frame) ++r.frame;
+    ::close(fd);
+    EXPECT_EQ(r.log, (std::vector<std::string>{"0 back", "1 down 5,6", "2 up 5,6"}));
 }
 
 TEST(ScriptRun, DescriptorLinesArriveAsTheyAreWritten) {

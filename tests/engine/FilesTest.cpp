@@ -1,6 +1,7 @@
 #include "engine/base/Files.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <array>
 #include <cstdlib>
@@ -85,6 +86,84 @@ TEST_F(FilesTest, ReadAssetReturnsTheWholeFile) {
     EXPECT_FALSE(files::assetExists("folder.png"));
     EXPECT_FALSE(files::readAsset("folder.png"));
     EXPECT_TRUE(missing.empty()) << "readers leave reporting to the caller";
+}
+
+// What readAsset refuses, and the reason it gives (a sound loader reports it as it stands).
+TEST_F(FilesTest, ReadAssetRefusesWhatIsNoRegularFileInsideTheFolderWithAReason) {
+    std::string pattern = (fs::temp_directory_path() / "plumbrix-beside-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    const fs::path beside = pattern;
+    std::ofstream(beside / "secret.txt") << "not for the game";
+    const fs::path r = root;
+    ASSERT_EQ(::mkfifo((r / "pipe.wav").c_str(), 0644), 0);
+    fs::create_directories(r / "folder.wav");
+    fs::create_symlink(beside / "secret.txt", r / "out.wav");
+    fs::create_symlink("../" + beside.filename().string() + "/secret.txt", r / "relative out.wav");
+    fs::create_directory_symlink(beside, r / "sounds");
+    fs::create_symlink(r / "nothing.wav", r / "dangling.wav");
+    fs::create_symlink(r / "loop.wav", r / "loop.wav");
+    fs::create_symlink("/dev/null", r / "null.wav");
+    write("dir/file.wav", "x");
+
+    struct Refused {
+        const char* file;
+        const char* why;
+    };
+    constexpr std::array<Refused, 11> kRefused = {{
+        {"none.wav", "no such file"},
+        {"pipe.wav", "a named pipe, not a regular file"},
+        {"folder.wav", "a folder, not a regular file"},
+        {"out.wav", "a link that leads outside the asset folder"},
+        {"relative out.wav", "a link that leads outside the asset folder"},
+        {"sounds/secret.txt", "a link that leads outside the asset folder"},
+        {"dangling.wav", "no such file"},
+        {"loop.wav", "a loop of links"},
+        {"null.wav", "a link that leads outside the asset folder"},
+        {"dir/file.wav/more", "a folder on its path is a file"},
+        {"../x.wav", "path leaves the asset folder"},
+    }};
+    for (const Refused& r : kRefused) {
+        SCOPED_TRACE(r.file);
+        std::string why;
+        EXPECT_FALSE(files::readAsset(r.file, why));
+        EXPECT_EQ(why.substr(0, std::string_view(r.why).size()), r.why);
+        EXPECT_FALSE(files::assetExists(r.file));
+    }
+    EXPECT_EQ(missing, std::vector<std::string>{"../x.wav"}) << "only assetExists reports";
+    fs::remove_all(beside);
+}
+
+TEST_F(FilesTest, ReadAssetTakesLinksInsideTheFolderAndCapsTheSize) {
+    const std::string bytes(1000, 'b');
+    write("real/clip.wav", bytes);
+    fs::create_symlink(fs::path(root) / "real/clip.wav", fs::path(root) / "absolute.wav");
+    fs::create_symlink("real/clip.wav", fs::path(root) / "relative.wav");
+    fs::create_directory_symlink("real", fs::path(root) / "alias");
+    std::string why;
+    for (const char* file : {"real/clip.wav", "absolute.wav", "relative.wav", "alias/clip.wav"}) {
+        EXPECT_EQ(files::readAsset(file, why, bytes.size()), bytes) << file << ": " << why;
+    }
+    EXPECT_FALSE(files::readAsset("real/clip.wav", why, bytes.size() - 1));
+    EXPECT_EQ(why, "1000 bytes, more than the 999 allowed");
+
+    // The default cap, from the size alone: a sparse file is refused unread.
+    write("huge.mp3", "x");
+    fs::resize_file(fs::path(root) / "huge.mp3", files::kMaxAssetBytes + 1);
+    EXPECT_FALSE(files::readAsset("huge.mp3", why));
+    EXPECT_EQ(why, std::to_string(files::kMaxAssetBytes + 1) + " bytes, more than the " +
+                       std::to_string(files::kMaxAssetBytes) + " allowed");
+    EXPECT_TRUE(files::assetExists("huge.mp3")) << "it is there, only too large to read";
+
+    // The folder itself reached through a link.
+    const std::string linked = root + "-link";
+    fs::create_directory_symlink(root, linked);
+    files::setAssetRoot(linked);
+    EXPECT_EQ(files::readAsset("alias/clip.wav"), bytes);
+    files::setAssetRoot(linked + "/nowhere");
+    EXPECT_FALSE(files::readAsset("alias/clip.wav", why));
+    EXPECT_EQ(why, "the asset folder '" + linked + "/nowhere' cannot be opened: no such file");
+    fs::remove(linked);
+    EXPECT_TRUE(missing.empty());
 }
 
 TEST_F(FilesTest, ReportMissingLogsOncePerFile) {

@@ -1,5 +1,7 @@
 // Every image, frame sheet, particle description and bitmap font of the generated asset
-// pack decodes with the engine's own loaders.
+// pack decodes with the engine's own loaders, every picture to exactly the pixels SDL_image
+// gave it before the engine decoded PNG itself.
+#include <cstring>
 #include <string_view>
 
 #include "engine/resources/ParticleDescription.h"
@@ -18,6 +20,21 @@ constexpr const char* kPackDir = "";
 
 // Characters the game's labels show: "Score: %d" and the "%d:%d" countdown.
 constexpr std::u32string_view kLabelText = U"Score: 0123456789";
+
+// SDL_image's decoding of a picture as RGBA bytes, rows top to bottom.
+std::vector<uint32_t> sdlImagePixels(const std::string& path) {
+    SDL_Surface* loaded = IMG_Load(path.c_str());
+    if (!loaded) return {};
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(loaded);
+    std::vector<uint32_t> pixels(std::size_t(rgba->w) * std::size_t(rgba->h));
+    for (int y = 0; y < rgba->h; ++y)
+        std::memcpy(&pixels[std::size_t(y) * std::size_t(rgba->w)],
+                    static_cast<const uint8_t*>(rgba->pixels) + y * rgba->pitch,
+                    std::size_t(rgba->w) * 4);
+    SDL_FreeSurface(rgba);
+    return pixels;
+}
 
 bool hasFrames(const std::string& xml) {
     return xml.find("<key>frames</key>") != std::string::npos;
@@ -38,7 +55,10 @@ protected:
         SCOPED_TRACE(file);
         const std::string ext = fs::path(file).extension().string();
         if (ext == ".png") {
-            EXPECT_FALSE(eng::TextureCache::get().add(file)->isPlaceholder());
+            const eng::Texture* t = eng::TextureCache::get().add(file);
+            EXPECT_FALSE(t->isPlaceholder());
+            EXPECT_TRUE(t->pixels() == sdlImagePixels(std::string(kPackDir) + "/" + file))
+                << "not bit-identical to SDL_image's decoding";
             ++images;
         } else if (ext == ".plist") {
             decodePlist(file);

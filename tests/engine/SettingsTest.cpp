@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -130,6 +132,57 @@ TEST_F(SettingsTest, UnreadableFileIsMovedAside) {
     EXPECT_TRUE(fs::is_directory(file() + ".corrupt-1"));
     store.setBool("UserConsent", true);
     EXPECT_TRUE(Settings(dir).getBool("UserConsent"));
+}
+
+// Only a regular file of a settings file's size is read: a link to a device or a named
+// pipe would never end or never start, and is kept aside like any unreadable file.
+TEST_F(SettingsTest, WhatIsNotASmallRegularFileIsKeptAsideUnread) {
+    const std::string header = "# plumbrix settings 1\nUserConsent=true\n";
+    std::string oversized = header;
+    while (oversized.size() <= 64 * 1024)
+        oversized += "k" + std::to_string(oversized.size()) + "=true\n";
+    struct Case {
+        const char* what;
+        std::function<void(const std::string&)> make;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"a link to /dev/zero", [](const std::string& f) { fs::create_symlink("/dev/zero", f); },
+         "not a regular file"},
+        {"a named pipe", [](const std::string& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0644), 0); },
+         "not a regular file"},
+        {"a link to a folder", [this](const std::string& f) { fs::create_symlink(dir, f); },
+         "not a regular file"},
+        {"over 64 KB", [&](const std::string& f) { write(f, oversized); }, "larger than 64 KB"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        c.make(file());
+        errors.clear();
+
+        Settings store(dir);
+        EXPECT_FALSE(store.getBool("UserConsent"));
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_NE(errors[0].find(c.reason), std::string::npos) << errors[0];
+        EXPECT_TRUE(fs::exists(fs::symlink_status(file() + ".corrupt-1")));
+        EXPECT_FALSE(fs::exists(fs::symlink_status(file())));
+        store.setBool("UserConsent", true);
+        EXPECT_TRUE(Settings(dir).getBool("UserConsent"));
+    }
+    EXPECT_TRUE(fs::exists("/dev/zero"));  // only the link was moved
+
+    // A link to a settings file is read through, and a big store under the cap still loads.
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    std::string big = header;
+    while (big.size() < 60 * 1024) big += "k" + std::to_string(big.size()) + "=true\n";
+    write(dir + "/real.txt", big);
+    fs::create_symlink(dir + "/real.txt", file());
+    errors.clear();
+    EXPECT_TRUE(Settings(dir).getBool("UserConsent"));
+    EXPECT_TRUE(errors.empty());
 }
 
 TEST_F(SettingsTest, KeysThatWouldBreakTheFileAreRefused) {

@@ -1,7 +1,10 @@
 #include "engine/resources/Texture.h"
 
 #include <array>
+#include <cstring>
+#include <span>
 
+#include "tests/engine/PngBytes.h"
 #include "tests/engine/ResourceFixture.h"
 
 namespace {
@@ -40,14 +43,16 @@ TEST_F(TextureTest, DecodesPngToRgbaRowsTopToBottom) {
     EXPECT_TRUE(missing.empty());
 }
 
-TEST_F(TextureTest, ReadsOtherFormatsSdlImageKnows) {
+TEST_F(TextureTest, OtherFormatsAreRefusedWhateverTheirName) {
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 4, 2, 32, SDL_PIXELFORMAT_RGBA32);
     SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, 0, 255, 0, 255));
     ASSERT_EQ(SDL_SaveBMP(s, (root + "/green.bmp").c_str()), 0);
+    ASSERT_EQ(SDL_SaveBMP(s, (root + "/green.png").c_str()), 0);
     SDL_FreeSurface(s);
-    Texture* t = TextureCache::get().add("green.bmp");
-    EXPECT_FALSE(t->isPlaceholder());
-    EXPECT_EQ(t->pixelAt(3, 1), (Color4B{0, 255, 0, 255}));
+    for (const char* path : {"green.bmp", "green.png"}) {
+        EXPECT_TRUE(TextureCache::get().add(path)->isPlaceholder()) << path;
+        EXPECT_TRUE(logged({path, "not a PNG (it starts like a BMP)", "placeholder"})) << path;
+    }
 }
 
 TEST_F(TextureTest, MissingOrBrokenFilesGiveTheVisiblePlaceholderReportedOnce) {
@@ -73,6 +78,311 @@ TEST_F(TextureTest, MissingOrBrokenFilesGiveTheVisiblePlaceholderReportedOnce) {
     EXPECT_EQ(placeholder->pixelAt(8, 0), kBlack);
     EXPECT_EQ(placeholder->pixelAt(8, 8), kMagenta);
     EXPECT_EQ(placeholder->pixelAt(63, 0), kBlack);
+}
+
+// Every form of PNG that artists' tools write decodes to the same RGBA pixels as the plain RGBA
+// file of the same picture, and as SDL_image decoded it (colour profiles and gamma ignored,
+// 16-bit samples by their high byte, tRNS as alpha).
+namespace png = plumbrix_test::png;
+
+constexpr int kW = 13, kH = 9;  // odd sizes: every Adam7 pass and a padded last byte
+
+// The picture: column x, row y shows colour (3x + y) % count of its set.
+struct Colours {
+    std::array<Color4B, 4> c;
+    int count;
+};
+constexpr Colours kMixed{
+    {{{10, 20, 30, 255}, {200, 100, 50, 128}, {0, 255, 0, 0}, {255, 255, 255, 255}}}, 4};
+constexpr Colours kOpaque{
+    {{{10, 20, 30, 255}, {200, 100, 50, 255}, {0, 255, 0, 255}, {255, 255, 255, 255}}}, 4};
+// One colour fully transparent, the rest opaque: tRNS as a colour key.
+constexpr Colours kKeyed{
+    {{{10, 20, 30, 255}, {200, 100, 50, 255}, {0, 255, 0, 0}, {255, 255, 255, 255}}}, 4};
+constexpr Colours kTwo{{{{10, 20, 30, 255}, {200, 100, 50, 128}}}, 2};
+constexpr Colours kGreys{
+    {{{0, 0, 0, 255}, {85, 85, 85, 255}, {170, 170, 170, 255}, {255, 255, 255, 255}}}, 4};
+constexpr Colours kBlackWhite{{{{0, 0, 0, 255}, {255, 255, 255, 255}}}, 2};
+constexpr Colours kGreyAlphas{
+    {{{0, 0, 0, 255}, {17, 17, 17, 128}, {136, 136, 136, 0}, {255, 255, 255, 255}}}, 4};
+constexpr Colours kGreyKeyed{
+    {{{0, 0, 0, 255}, {85, 85, 85, 0}, {170, 170, 170, 255}, {255, 255, 255, 255}}}, 4};
+
+enum class Side { None, Text, Colour, Srgb, SplitIdat };
+
+struct Variant {
+    const char* name;
+    png::ColourType type;
+    int depth;
+    const Colours& colours;
+    bool adam7 = false;
+    Side side = Side::None;
+    bool keyed = false;  // a grey or RGB picture whose transparent colour is a tRNS key
+    // SDL_image mishandled grey with a tRNS key and truncated 16-bit keys: no comparison.
+    bool asSdlImage = true;
+};
+
+const Variant kVariants[] = {
+    {"rgba8", png::kRgba, 8, kMixed},
+    {"rgba16", png::kRgba, 16, kMixed},
+    {"rgb8", png::kRgb, 8, kOpaque},
+    {"rgb16", png::kRgb, 16, kOpaque},
+    {"rgb8 tRNS key", png::kRgb, 8, kKeyed, false, Side::None, true},
+    {"rgb16 tRNS key", png::kRgb, 16, kKeyed, false, Side::None, true, false},
+    {"palette8 translucent tRNS", png::kPalette, 8, kMixed},
+    {"palette4 opaque", png::kPalette, 4, kOpaque},
+    {"palette2 one transparent index", png::kPalette, 2, kKeyed},
+    {"palette1", png::kPalette, 1, kTwo},
+    {"grey8", png::kGrey, 8, kGreys},
+    {"grey16", png::kGrey, 16, kGreys},
+    {"grey4", png::kGrey, 4, kGreys},
+    {"grey2", png::kGrey, 2, kGreys},
+    {"grey1", png::kGrey, 1, kBlackWhite},
+    {"grey8 tRNS key", png::kGrey, 8, kGreyKeyed, false, Side::None, true, false},
+    {"grey+alpha8", png::kGreyAlpha, 8, kGreyAlphas},
+    {"grey+alpha16", png::kGreyAlpha, 16, kGreyAlphas},
+    {"rgba8 Adam7", png::kRgba, 8, kMixed, true},
+    {"palette2 Adam7", png::kPalette, 2, kKeyed, true},
+    {"grey1 Adam7", png::kGrey, 1, kBlackWhite, true},
+    {"rgba8 tEXt zTXt iTXt", png::kRgba, 8, kMixed, false, Side::Text},
+    {"rgba8 gAMA cHRM iCCP", png::kRgba, 8, kMixed, false, Side::Colour},
+    {"palette8 gAMA cHRM iCCP", png::kPalette, 8, kMixed, false, Side::Colour},
+    {"rgb8 sRGB gAMA", png::kRgb, 8, kOpaque, false, Side::Srgb},
+    {"rgba8 IDAT in 7-byte chunks", png::kRgba, 8, kMixed, false, Side::SplitIdat},
+};
+
+Color4B expectedAt(const Colours& colours, int x, int y) {
+    return colours.c[size_t((3 * x + y) % colours.count)];
+}
+
+uint16_t scaled(uint8_t v, int depth) {
+    if (depth == 16) return uint16_t(v << 8 | 0xA5);  // a low byte that rounding would show
+    return uint16_t(v * ((1 << depth) - 1) / 255);
+}
+
+std::vector<uint16_t> samplesOf(const Variant& v, Color4B c) {
+    const int d = v.depth;
+    switch (v.type) {
+        case png::kGrey:
+            return {scaled(c.r, d)};
+        case png::kGreyAlpha:
+            return {scaled(c.r, d), scaled(c.a, d)};
+        case png::kRgb:
+            return {scaled(c.r, d), scaled(c.g, d), scaled(c.b, d)};
+        case png::kRgba:
+            return {scaled(c.r, d), scaled(c.g, d), scaled(c.b, d), scaled(c.a, d)};
+        case png::kPalette:
+            break;
+    }
+    const auto& set = v.colours.c;
+    return {uint16_t(std::find(set.begin(), set.end(), c) - set.begin())};
+}
+
+std::string be16(uint16_t v) {
+    return {char(v >> 8), char(v)};
+}
+
+// PLTE and tRNS as the variant needs them.
+std::string paletteChunks(const Variant& v) {
+    std::string out;
+    const std::span<const Color4B> set(v.colours.c.data(), size_t(v.colours.count));
+    if (v.type == png::kPalette) {
+        std::string plte, trns;
+        for (Color4B c : set) plte += std::string{char(c.r), char(c.g), char(c.b)};
+        for (Color4B c : set) trns += char(c.a);
+        out += png::chunk("PLTE", plte);
+        if (std::any_of(set.begin(), set.end(), [](Color4B c) { return c.a != 255; }))
+            out += png::chunk("tRNS", trns);
+    }
+    if (v.keyed) {
+        const Color4B key =
+            *std::find_if(set.begin(), set.end(), [](Color4B c) { return c.a == 0; });
+        out += png::chunk("tRNS", v.type == png::kGrey ? be16(scaled(key.r, v.depth))
+                                                       : be16(scaled(key.r, v.depth)) +
+                                                             be16(scaled(key.g, v.depth)) +
+                                                             be16(scaled(key.b, v.depth)));
+    }
+    return out;
+}
+
+// A small made-up ICC profile: a header of the right size and signature, no tags.
+std::string iccProfile() {
+    std::string p(132, '\0');
+    p.replace(0, 4, png::be32(132));
+    p.replace(12, 8, "mntrRGB ");
+    p.replace(20, 4, "XYZ ");
+    p.replace(36, 4, "acsp");
+    return p;
+}
+
+std::string sideChunks(Side side) {
+    switch (side) {
+        case Side::Text:
+            return png::chunk("tEXt", std::string("Software\0Krita", 14)) +
+                   png::chunk("zTXt",
+                              std::string("Comment\0\0", 9) + png::zlibbed("made for tests")) +
+                   png::chunk("iTXt", std::string("Title\0\0\0en\0Titel\0", 18) + "Bild");
+        case Side::Colour:
+            return png::chunk("gAMA", png::be32(45455)) +
+                   png::chunk("cHRM", png::be32(31270) + png::be32(32900) + png::be32(64000) +
+                                          png::be32(33000) + png::be32(30000) + png::be32(60000) +
+                                          png::be32(15000) + png::be32(6000)) +
+                   png::chunk("iCCP", std::string("Test RGB\0\0", 10) + png::zlibbed(iccProfile()));
+        case Side::Srgb:
+            return png::chunk("sRGB", std::string(1, '\0')) + png::chunk("gAMA", png::be32(45455));
+        case Side::None:
+        case Side::SplitIdat:
+            break;
+    }
+    return {};
+}
+
+std::string encode(const Variant& v) {
+    png::Samples s(kH, std::vector<std::vector<uint16_t>>(kW));
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) s[y][x] = samplesOf(v, expectedAt(v.colours, x, y));
+    return std::string(png::kSignature) + png::ihdr(kW, kH, v.depth, v.type, v.adam7) +
+           sideChunks(v.side) + paletteChunks(v) +
+           png::idat(png::scanlines(s, v.depth, v.adam7), v.side == Side::SplitIdat ? 7 : 0) +
+           png::iend();
+}
+
+// SDL_image's decoding of a file, as RGBA bytes.
+std::vector<Color4B> sdlImagePixels(const std::string& path) {
+    SDL_Surface* loaded = IMG_Load(path.c_str());
+    if (!loaded) return {};
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(loaded);
+    std::vector<Color4B> out;
+    for (int y = 0; y < rgba->h; ++y) {
+        const auto* row = static_cast<const uint8_t*>(rgba->pixels) + y * rgba->pitch;
+        for (int x = 0; x < rgba->w; ++x)
+            out.push_back({row[4 * x], row[4 * x + 1], row[4 * x + 2], row[4 * x + 3]});
+    }
+    SDL_FreeSurface(rgba);
+    return out;
+}
+
+std::vector<Color4B> texturePixels(const Texture* t) {
+    std::vector<Color4B> out;
+    for (int y = 0; y < t->height(); ++y)
+        for (int x = 0; x < t->width(); ++x) out.push_back(t->pixelAt(x, y));
+    return out;
+}
+
+std::string describe(const std::vector<Color4B>& pixels) {
+    std::string out;
+    for (Color4B c : pixels)
+        out += "(" + std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b) +
+               "," + std::to_string(c.a) + ")";
+    return out;
+}
+
+TEST_F(TextureTest, EveryPngFormDecodesToThePixelsOfThePlainRgbaFile) {
+    for (const Variant& v : kVariants) {
+        SCOPED_TRACE(v.name);
+        std::vector<Color4B> expected;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) expected.push_back(expectedAt(v.colours, x, y));
+        // The plain RGBA file of the same picture, as SDL_image writes it.
+        const std::string plainName = std::string(v.name) + " plain.png";
+        SDL_Surface* plain = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_RGBA32);
+        for (int y = 0; y < kH; ++y)
+            std::memcpy(static_cast<uint8_t*>(plain->pixels) + y * plain->pitch, &expected[y * kW],
+                        kW * 4);
+        ASSERT_EQ(IMG_SavePNG(plain, (root + "/" + plainName).c_str()), 0);
+        SDL_FreeSurface(plain);
+
+        const std::string name = std::string(v.name) + ".png";
+        write(name, encode(v));
+        Texture* t = TextureCache::get().add(name);
+        ASSERT_FALSE(t->isPlaceholder()) << (logLines.empty() ? "" : logLines.back());
+        EXPECT_EQ(describe(texturePixels(t)), describe(expected));
+        EXPECT_EQ(describe(texturePixels(TextureCache::get().add(plainName))), describe(expected));
+        if (v.asSdlImage) {
+            EXPECT_EQ(describe(sdlImagePixels(root + "/" + name)), describe(expected));
+        }
+    }
+    EXPECT_TRUE(missing.empty());
+}
+
+// An uncompressed RGBA TIFF in one strip, alpha associated (libtiff hands it back unchanged),
+// as a particle tool may embed it.
+std::string tiff(uint16_t w, uint16_t h, const std::vector<Color4B>& pixels, bool little) {
+    auto number = [little](uint32_t v, int bytes) {
+        std::string out;
+        for (int i = 0; i < bytes; ++i) out += char(v >> (8 * (little ? i : bytes - 1 - i)));
+        return out;
+    };
+    constexpr uint16_t kShort = 3, kLong = 4;
+    struct Entry {
+        uint16_t tag, type;
+        uint32_t count, value;
+    };
+    constexpr uint32_t kIfd = 8, kEntries = 11;
+    constexpr uint32_t kDepths = kIfd + 2 + kEntries * 12 + 4, kData = kDepths + 8;
+    const std::array<Entry, kEntries> entries = {{{256, kShort, 1, w},
+                                                  {257, kShort, 1, h},
+                                                  {258, kShort, 4, kDepths},
+                                                  {259, kShort, 1, 1},  // no compression
+                                                  {262, kShort, 1, 2},  // RGB
+                                                  {273, kLong, 1, kData},
+                                                  {277, kShort, 1, 4},
+                                                  {278, kShort, 1, h},
+                                                  {279, kLong, 1, uint32_t(w) * h * 4},
+                                                  {284, kShort, 1, 1},    // samples interleaved
+                                                  {338, kShort, 1, 1}}};  // associated alpha
+    std::string out = std::string(little ? "II" : "MM") + number(42, 2) + number(kIfd, 4);
+    out += number(kEntries, 2);
+    for (const Entry& e : entries) {
+        out += number(e.tag, 2) + number(e.type, 2) + number(e.count, 4);
+        const bool inline16 = e.type == kShort && e.count == 1;
+        out += inline16 ? number(e.value, 2) + std::string(2, '\0') : number(e.value, 4);
+    }
+    out += number(0, 4);  // no further directory
+    for (int i = 0; i < 4; ++i) out += number(8, 2);
+    for (Color4B c : pixels) out += std::string{char(c.r), char(c.g), char(c.b), char(c.a)};
+    return out;
+}
+
+TEST_F(TextureTest, EmbeddedPicturesArePngOrTiffUnderTheSameLimits) {
+    const std::vector<Color4B> pixels = {kFill, kCorner, {0, 0, 0, 0}, {255, 255, 255, 255},
+                                         kFill, kFill};
+    for (bool little : {true, false}) {
+        SCOPED_TRACE(little ? "II" : "MM");
+        const std::string key = little ? "little tiff" : "big tiff";
+        Texture* t = TextureCache::get().addFromBytes(key, tiff(3, 2, pixels, little));
+        ASSERT_FALSE(t->isPlaceholder()) << (logLines.empty() ? "" : logLines.back());
+        EXPECT_EQ(t->size(), eng::Size(3, 2));
+        EXPECT_EQ(describe(texturePixels(t)), describe(pixels));
+        EXPECT_EQ(TextureCache::get().addFromBytes(key, ""), t) << "cached under its key";
+    }
+    const Variant& plain = kVariants[0];
+    Texture* png = TextureCache::get().addFromBytes("png", encode(plain));
+    EXPECT_EQ(png->pixelAt(1, 0), expectedAt(plain.colours, 1, 0));
+
+    struct Refused {
+        const char* key;
+        std::string bytes;
+        const char* why;
+    };
+    const Refused refused[] = {
+        {"huge tiff", tiff(30000, 30000, {}, true),
+         "claims 30000 x 30000 pixels, more than the 4096 x 4096 allowed"},
+        {"wide tiff", tiff(4097, 1, {}, false), "claims 4097 x 1 pixels"},
+        {"cut tiff", tiff(3, 2, pixels, true).substr(0, 60), "broken TIFF"},
+        {"no directory", std::string("II*\0\xff\0\0\0", 8), "broken TIFF"},
+        {"cut png", encode(plain).substr(0, 40), "cut short"},
+        {"xcf", std::string("gimp xcf v011\0", 14), "not a PNG or TIFF (it starts like a GIMP XCF"},
+        {"nothing", "", "an empty file, not a PNG or TIFF"},
+    };
+    for (const Refused& r : refused) {
+        SCOPED_TRACE(r.key);
+        EXPECT_TRUE(TextureCache::get().addFromBytes(r.key, r.bytes)->isPlaceholder());
+        EXPECT_EQ(reportsOf(r.key), 1);
+        EXPECT_TRUE(logged({std::string("'") + r.key + "'", r.why, "placeholder"}))
+            << (logLines.empty() ? "" : logLines.back());
+    }
 }
 
 TEST_F(TextureTest, PixelsOfTheWrongCountGiveThePlaceholder) {

@@ -75,12 +75,10 @@ void Harness::install() {
     audio_ = audio.get();
     eng::setAudio(std::move(audio));
     eng::setSettings(std::make_unique<eng::Settings>(settingsFolder_));
-    setHostBridge(std::make_unique<DesktopHostBridge>(
-        [this](const HostCall& call) {
-            hostCalls_.push_back(call);
-            timeline_.push_back({frames_, "host " + call.method + " " + call.arg});
-        },
-        false));
+    setHostBridge(std::make_unique<NullHostBridge>([this](const HostCall& call) {
+        hostCalls_.push_back(call);
+        timeline_.push_back({frames_, "host " + call.method + " " + call.arg});
+    }));
     eng::Random::seed(options_.seed);
 
     eng::Director& director = eng::Director::get();
