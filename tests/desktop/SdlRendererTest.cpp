@@ -638,5 +638,137 @@ TEST_F(SheetFormsTest, APremultipliedPageDrawsAsItsStraightTwin) {
     }
 }
 
+// ---- blends ----
+
+struct BlendCase {
+    const char* what;
+    eng::Blend blend;
+    bool textured;
+    eng::Color4B texel;  ///< as the texture holds it (premultiplied for the premultiplied pairs)
+    eng::Color3B tint;
+    uint8_t opacity;
+    bool skewed = false;  ///< drawn as triangles
+};
+
+constexpr eng::Color3B kGround{40, 90, 140};
+constexpr eng::Color4B kStraight{200, 100, 50, 128}, kPremultiplied{100, 50, 25, 128};
+constexpr eng::Color3B kWhiteTint{255, 255, 255}, kOrange{255, 128, 0};
+
+// What each pair stands for, per channel, over kGround (channels 0 to 1).
+uint32_t expected(const BlendCase& c) {
+    const eng::Color4B texel = c.textured ? c.texel : eng::Color4B{255, 255, 255, 255};
+    const double o = c.opacity / 255.0, a = texel.a / 255.0;
+    auto channel = [&](uint8_t t, uint8_t tint, uint8_t ground) {
+        double src = t / 255.0 * tint / 255.0, dst = ground / 255.0, out = 0;
+        switch (c.blend) {
+            case eng::Blend::Alpha:
+                out = src * a * o + dst * (1 - a * o);
+                break;
+            case eng::Blend::Additive:
+                out = src * a * o + dst;
+                break;
+            case eng::Blend::PremultipliedAlpha:
+                out = src * o + dst * (1 - a * o);
+                break;
+            case eng::Blend::One:
+                out = src * o + dst;
+                break;
+        }
+        return uint32_t(std::lround(std::min(out, 1.0) * 255));
+    };
+    return channel(texel.r, c.tint.r, kGround.r) << 16 |
+           channel(texel.g, c.tint.g, kGround.g) << 8 | channel(texel.b, c.tint.b, kGround.b);
+}
+
+// Each case drawn over the ground in a cell of its own; the cells' centres read back.
+std::vector<uint32_t> drawBlends(SdlRenderer& r, const std::vector<BlendCase>& cases) {
+    constexpr float kCell = 20;
+    std::vector<eng::RefPtr<eng::Texture>> textures;
+    r.setDesignSize(eng::Size(kCell * float(cases.size()), kCell));
+    r.holdPresent(true);
+    r.beginFrame();
+    eng::DrawQuad ground;
+    ground.size = eng::Size(kCell * float(cases.size()), kCell);
+    ground.color = {kGround.r, kGround.g, kGround.b, 255};
+    r.drawQuad(ground);
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const BlendCase& c = cases[i];
+        eng::DrawQuad q;
+        if (c.textured) {
+            textures.emplace_back(eng::Texture::createFromPixels(
+                8, 8, std::vector<uint32_t>(64, eng::Texture::packPixel(c.texel)), "texel"));
+            q.texture = textures.back().get();
+            q.source = eng::Rect(0, 0, 8, 8);
+        }
+        q.size = eng::Size(10, 10);
+        q.transform = eng::AffineTransform::translation(kCell * float(i) + 5, 5);
+        if (c.skewed) q.transform = q.transform * eng::AffineTransform{1, 0, 0.3f, 1, -1.5f, 0};
+        q.color = {c.tint.r, c.tint.g, c.tint.b, c.opacity};
+        q.blend = c.blend;
+        r.drawQuad(q);
+    }
+    r.endFrame();
+    std::vector<uint32_t> centres;
+    const float toTarget = float(r.targetWidth()) / (kCell * float(cases.size()));
+    for (std::size_t i = 0; i < cases.size(); ++i)
+        centres.push_back(
+            r.pixelAt(int((kCell * float(i) + 10) * toTarget), int(float(r.targetHeight()) / 2)));
+    return centres;
+}
+
+const std::vector<BlendCase> kBlendCases = {
+    {"alpha", eng::Blend::Alpha, true, kStraight, kWhiteTint, 255},
+    {"alpha, tinted and faded", eng::Blend::Alpha, true, kStraight, kOrange, 200},
+    {"additive", eng::Blend::Additive, true, kStraight, kWhiteTint, 255},
+    {"additive, tinted and faded", eng::Blend::Additive, true, kStraight, kOrange, 200},
+    {"premultiplied", eng::Blend::PremultipliedAlpha, true, kPremultiplied, kWhiteTint, 255},
+    {"premultiplied, tinted and faded", eng::Blend::PremultipliedAlpha, true, kPremultiplied,
+     kOrange, 200},
+    {"premultiplied as triangles", eng::Blend::PremultipliedAlpha, true, kPremultiplied, kOrange,
+     200, true},
+    {"one", eng::Blend::One, true, kPremultiplied, kWhiteTint, 255},
+    {"one, tinted and faded", eng::Blend::One, true, kPremultiplied, kOrange, 200},
+    {"one, brighter than its alpha", eng::Blend::One, true, kStraight, kWhiteTint, 128},
+    {"one as triangles", eng::Blend::One, true, kStraight, kOrange, 200, true},
+    {"solid alpha", eng::Blend::Alpha, false, {}, {200, 100, 50}, 128},
+    {"solid additive", eng::Blend::Additive, false, {}, {200, 100, 50}, 128},
+    {"solid premultiplied", eng::Blend::PremultipliedAlpha, false, {}, {200, 100, 50}, 128},
+    {"solid one", eng::Blend::One, false, {}, {200, 100, 50}, 128},
+};
+
+void expectBlends(SdlRenderer& r) {
+    std::vector<uint32_t> got = drawBlends(r, kBlendCases);
+    for (std::size_t i = 0; i < kBlendCases.size(); ++i)
+        EXPECT_TRUE(near(got[i], expected(kBlendCases[i]), 2)) << kBlendCases[i].what;
+}
+
+TEST_F(SdlRendererTest, EachBlendIsItsOwnSumOnTheSoftwareRenderer) {
+    expectBlends(*renderer);
+    EXPECT_EQ(renderer->counts().geometry, 2u);
+}
+
+TEST(SdlRendererAcceleratedTest, EachBlendIsItsOwnSumWhereModesCompose) {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        GTEST_SKIP() << "no offscreen video driver: " << SDL_GetError();
+    SDL_Window* window = SDL_CreateWindow("blends", 0, 0, 300, 20, SDL_WINDOW_HIDDEN);
+    std::string error;
+    std::unique_ptr<SdlRenderer> r = window ? SdlRenderer::forWindow(window, error) : nullptr;
+    SDL_RendererInfo info{};
+    if (r) SDL_GetRendererInfo(r->sdl(), &info);
+    if (r && (info.flags & SDL_RENDERER_ACCELERATED)) {
+        expectBlends(*r);
+    } else {
+        r.reset();
+        if (window) SDL_DestroyWindow(window);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        GTEST_SKIP() << "no accelerated renderer here: " << (window ? error : SDL_GetError());
+    }
+    r.reset();
+    eng::ReleasePool::drain();
+    SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
 }  // namespace
 }  // namespace desktop
