@@ -1,7 +1,7 @@
 #include "engine/resources/SpriteFrame.h"
 
-#include <array>
 #include <cmath>
+#include <cstdio>
 #include <optional>
 
 #include "engine/base/Files.h"
@@ -14,12 +14,11 @@ namespace {
 
 // The keys of the string forms (formats 1 to 3); format 0 spells numbers out (see readFormat0).
 struct FormatKeys {
-    const char* rect;     ///< "{{x,y},{w,h}}": page position and upright size
-    const char* size;     ///< "{w,h}" upright size overriding rect's, or nullptr
-    const char* rotated;  ///< <true/> when stored turned
-    const char* offset;   ///< "{x,y}": trimmed centre from the untrimmed centre, y up
-    const char*
-        colorRect;  ///< "{{x,y},{w,h}}": the trimmed part in the untrimmed frame, or nullptr
+    const char* rect;        ///< "{{x,y},{w,h}}": page position and upright size
+    const char* size;        ///< "{w,h}" upright size overriding rect's, or nullptr
+    const char* rotated;     ///< <true/> when stored turned
+    const char* offset;      ///< "{x,y}": trimmed centre from the untrimmed centre, y up
+    const char* colorRect;   ///< "{{x,y},{w,h}}": the stored part in the untrimmed, or nullptr
     const char* sourceSize;  ///< "{w,h}": the untrimmed size
     const char* aliases;     ///< <array> of more names, or nullptr
 };
@@ -31,10 +30,14 @@ constexpr FormatKeys kSpriteForm{"textureRect",  "spriteSize", "textureRotated",
                                  "aliases"};
 
 constexpr int kNewestFormat = 3;
+// Floats hold whole pixels exactly up to here; beyond it a number is no pixel position.
+constexpr double kLargestNumber = 1 << 24;
 // Half a pixel of slack where a tool may have rounded an offset.
 constexpr float kTrimSlack = 0.5f;
 // Faults spelled out in a sheet's one report line; the rest are counted.
 constexpr std::size_t kFaultsShown = 3;
+
+}  // namespace
 
 // A frame as its sheet describes it, before it is checked against its page.
 struct Packed {
@@ -45,12 +48,15 @@ struct Packed {
     std::optional<Size> source;
 };
 
+// Declared in the header for the cache's helpers; only this file fills one.
 struct ParsedFrame {
     std::string name;
     std::vector<std::string> aliases;
     Packed packed;
     std::string fault;  ///< why this frame cannot be used ("" when it can, so far)
 };
+
+namespace {
 
 struct Sheet {
     std::vector<std::string> pages;  ///< candidates, asset-relative, in order of preference
@@ -95,6 +101,10 @@ public:
         if (!v) return std::nullopt;
         std::optional<double> n = plist::number(v);
         if (!n) fail(key, "is not a number");
+        if (n && std::fabs(*n) > kLargestNumber) {
+            fail(key, "is out of range");
+            return std::nullopt;
+        }
         return n;
     }
     bool flag(const char* key) {
@@ -187,6 +197,8 @@ std::string trimOf(const Packed& p, SpriteFrame::Layout& out) {
     if (!(up.width > 0 && up.height > 0)) return "has no pixels";
     out.original = p.source.value_or(up);
     const Size full = out.original;
+    // The colour rectangle is in whole pixels where an offset may carry a tool's rounding, so
+    // it wins when a sheet has both.
     Vec2 at;
     if (p.colorOrigin) {
         at = Vec2(p.colorOrigin->x, full.height - p.colorOrigin->y - up.height);
@@ -197,8 +209,9 @@ std::string trimOf(const Packed& p, SpriteFrame::Layout& out) {
     out.trim = Rect(at, up);
     if (at.x < -kTrimSlack || at.y < -kTrimSlack || out.trim.maxX() > full.width + kTrimSlack ||
         out.trim.maxY() > full.height + kTrimSlack) {
-        return "does not fit its source size {" + std::to_string(int(full.width)) + "," +
-               std::to_string(int(full.height)) + "} where its offset puts it";
+        char size[64];
+        std::snprintf(size, sizeof size, "{%g,%g}", double(full.width), double(full.height));
+        return std::string("does not fit its source size ") + size + " where its offset puts it";
     }
     out.rotated = p.rotated;
     out.rect = p.rotated ? Rect(p.upright.origin, Size(up.height, up.width)) : p.upright;
@@ -323,32 +336,38 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
         if (page->isPlaceholder()) why = "its page '" + file + "' is missing or broken";
     }
     if (!why.empty()) {
-        for (const ParsedFrame& f : sheet.frames) {
-            keepStandIn(f.name);
-            for (const std::string& alias : f.aliases) keepStandIn(alias);
-        }
+        for (const ParsedFrame& f : sheet.frames) keepStandIns(f);
         files::reportMissing(plist, why);
         return ok = false;
     }
     std::vector<std::string> faults;
     for (const ParsedFrame& f : sheet.frames) {
-        SpriteFrame::Layout layout;
-        layout.premultiplied = sheet.premultiplied;
-        std::string fault = f.fault;
-        if (fault.empty()) fault = trimOf(f.packed, layout);
-        if (fault.empty()) fault = checkInPage(layout, *page);
-        if (!fault.empty()) {
-            faults.push_back("frame '" + f.name + "' " + fault);
-            keepStandIn(f.name);
-            for (const std::string& alias : f.aliases) keepStandIn(alias);
-            continue;
-        }
-        SpriteFrame* frame = SpriteFrame::create(page, layout, f.name);
-        keep(f.name, frame);
-        for (const std::string& alias : f.aliases) keep(alias, frame);
+        std::string fault = keepFrame(f, *page, sheet.premultiplied);
+        if (!fault.empty()) faults.push_back("frame '" + f.name + "' " + fault);
     }
     if (!faults.empty()) files::reportMissing(plist, joinFaults(faults));
     return ok = faults.size() < sheet.frames.size();
+}
+
+std::string SpriteFrameCache::keepFrame(const ParsedFrame& f, Texture& page, bool premultiplied) {
+    SpriteFrame::Layout layout;
+    layout.premultiplied = premultiplied;
+    std::string fault = f.fault;
+    if (fault.empty()) fault = trimOf(f.packed, layout);
+    if (fault.empty()) fault = checkInPage(layout, page);
+    if (!fault.empty()) {
+        keepStandIns(f);
+        return fault;
+    }
+    SpriteFrame* frame = SpriteFrame::create(&page, layout, f.name);
+    keep(f.name, frame);
+    for (const std::string& alias : f.aliases) keep(alias, frame);
+    return {};
+}
+
+void SpriteFrameCache::keepStandIns(const ParsedFrame& f) {
+    keepStandIn(f.name);
+    for (const std::string& alias : f.aliases) keepStandIn(alias);
 }
 
 void SpriteFrameCache::keep(const std::string& name, SpriteFrame* frame) {

@@ -23,6 +23,7 @@
 namespace eng {
 
 class Texture;
+struct ParsedFrame;
 
 class SpriteFrame : public Ref {
 public:
@@ -75,7 +76,10 @@ public:
 
 private:
     SpriteFrameCache() = default;
+    /// Keeps one frame of a sheet, or its stand-in: "" or what is wrong with it.
+    std::string keepFrame(const ParsedFrame& f, Texture& page, bool premultiplied);
     void keep(const std::string& name, SpriteFrame* frame);
+    void keepStandIns(const ParsedFrame& f);
     void keepStandIn(const std::string& name);
     std::unordered_map<std::string, RefPtr<SpriteFrame>> frames_;
     std::unordered_map<std::string, bool> loaded_;
