@@ -21,6 +21,10 @@
 #include "engine/scene/Sprite.h"
 #include "tests/desktop/Process.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace desktop {
 namespace {
 
@@ -748,6 +752,11 @@ TEST_F(SdlRendererTest, EachBlendIsItsOwnSumOnTheSoftwareRenderer) {
 }
 
 TEST(SdlRendererAcceleratedTest, EachBlendIsItsOwnSumWhereModesCompose) {
+#if defined(__SANITIZE_ADDRESS__)
+    // The GL driver keeps allocations past its unloading: its own, not ours (the software
+    // test above runs the same engine paths under the leak checker).
+    __lsan::ScopedDisabler driverAllocations;
+#endif
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         GTEST_SKIP() << "no offscreen video driver: " << SDL_GetError();
