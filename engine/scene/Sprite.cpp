@@ -38,7 +38,10 @@ Sprite::Sprite() {
 Sprite::~Sprite() = default;
 
 void Sprite::setTextureRect(const Rect& rect) {
-    textureRect_ = rect;
+    layout_ = SpriteFrame::Layout{};
+    layout_.rect = rect;
+    layout_.trim = Rect(Vec2(), rect.size);
+    layout_.original = rect.size;
     setContentSize(rect.size);
 }
 
@@ -54,7 +57,8 @@ void Sprite::setSpriteFrame(SpriteFrame* frame) {
     texture_ = frame->getTexture();
     frame_ = frame;
     imageName_ = frame->getName();
-    setTextureRect(frame->getRect());
+    layout_ = frame->layout();
+    setContentSize(layout_.original);
 }
 
 void Sprite::draw(Renderer& renderer, const AffineTransform& world) {
@@ -62,12 +66,28 @@ void Sprite::draw(Renderer& renderer, const AffineTransform& world) {
     if (size.width <= 0 || size.height <= 0) return;
     DrawQuad quad;
     quad.texture = texture_.get();
-    quad.source = textureRect_;
+    quad.source = layout_.rect;
+    quad.sourceRotated = layout_.rotated;
     quad.size = size;
     quad.transform = world;
     quad.color = Color4B{color_.r, color_.g, color_.b, getOpacity()};
     quad.flipX = flipX_;
+    quad.blend = layout_.premultiplied ? Blend::PremultipliedAlpha : Blend::Alpha;
+    const Rect& trim = layout_.trim;
+    if (trim != Rect(Vec2(), layout_.original)) placeTrimmed(quad, size);
     renderer.drawQuad(quad);
+}
+
+// A trimmed frame's quad covers only its stored part, where the untrimmed picture has it
+// (mirrored with the picture), stretched with the content size as a whole frame would be.
+void Sprite::placeTrimmed(DrawQuad& quad, Size size) const {
+    const Rect& trim = layout_.trim;
+    const Size full = layout_.original;
+    float sx = full.width > 0 ? size.width / full.width : 1;
+    float sy = full.height > 0 ? size.height / full.height : 1;
+    float x = flipX_ ? full.width - trim.maxX() : trim.minX();
+    quad.size = Size(trim.size.width * sx, trim.size.height * sy);
+    quad.transform = quad.transform * AffineTransform::translation(x * sx, trim.minY() * sy);
 }
 
 }  // namespace eng

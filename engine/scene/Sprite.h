@@ -6,12 +6,13 @@
 
 #include "engine/base/Geometry.h"
 #include "engine/base/Ref.h"
+#include "engine/resources/SpriteFrame.h"
 #include "engine/scene/Node.h"
 
 namespace eng {
 
 class Texture;
-class SpriteFrame;
+struct DrawQuad;
 
 class Sprite : public Node {
 public:
@@ -25,11 +26,14 @@ public:
 
     /// For an untextured sprite: its rectangle (the content size becomes rect.size; it draws
     /// as a solid rectangle of its colour). For a textured one: the texture's sub-rectangle in
-    /// pixels, origin top-left.
+    /// pixels, origin top-left, shown whole and upright.
     void setTextureRect(const Rect& rect);
-    const Rect& getTextureRect() const { return textureRect_; }
+    /// The texture pixels drawn, as they lie (a rotated frame's lie turned).
+    const Rect& getTextureRect() const { return layout_.rect; }
     void setTexture(Texture* texture);
     Texture* getTexture() const { return texture_.get(); }
+    /// Shows a frame: the content size becomes the frame's untrimmed size, and a trimmed or
+    /// rotated frame draws its pixels where the untrimmed, upright picture has them.
     void setSpriteFrame(SpriteFrame* frame);
     /// The frame shown now (for sheet sprites), or nullptr.
     SpriteFrame* getSpriteFrame() const { return frame_.get(); }
@@ -49,9 +53,10 @@ protected:
     ~Sprite() override;
 
 private:
+    void placeTrimmed(DrawQuad& quad, Size size) const;
     RefPtr<Texture> texture_;
     RefPtr<SpriteFrame> frame_;
-    Rect textureRect_;
+    SpriteFrame::Layout layout_;
     Color3B color_;
     bool flipX_ = false;
     std::string imageName_;
