@@ -226,7 +226,7 @@ void Checker::checkFrames(const PackFile& sheet) {
         eng::Texture* page = frame->getTexture();
         if (page->isPlaceholder()) continue;  // its sheet reported it
         used_.insert(page->name());
-        const eng::Size size = frame->getRect().size;
+        const eng::Size size = frame->getOriginalSize();  // what a sprite of it measures
         for (const SizeAim& aim : kSizeAims)
             if (aim.frames && aim.files == sheet.path)
                 checkSize(aim, std::string(sheet.path) + " frame '" + name + "'", int(size.width),

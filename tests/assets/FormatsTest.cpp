@@ -10,6 +10,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <set>
 #include <sstream>
 
 #include "tests/assets/PackFiles.h"
@@ -45,32 +46,111 @@ bool inside(const Rect& r, int w, int h) {
     return r.x >= 0 && r.y >= 0 && r.w > 0 && r.h > 0 && r.x + r.w <= w && r.y + r.h <= h;
 }
 
-// Pixels of one frame, for telling frames apart.
-std::vector<unsigned char> pixelsOf(SDL_Surface* page, const Rect& r) {
-    Surface rgba(SDL_ConvertSurfaceFormat(page, SDL_PIXELFORMAT_RGBA32, 0));
-    std::vector<unsigned char> out;
-    auto* p = static_cast<const unsigned char*>(rgba->pixels);
-    for (int y = r.y; y < r.y + r.h; ++y)
-        out.insert(out.end(), p + size_t(y) * size_t(rgba->pitch) + size_t(r.x) * 4,
-                   p + size_t(y) * size_t(rgba->pitch) + size_t(r.x + r.w) * 4);
+}  // namespace
+
+namespace {
+
+// One frame as its sheet stores it, read by the keys of the sheet's format (2 or 3).
+struct StoredFrame {
+    Rect rect;  ///< in the page, upright size (turned: it lies rect.h wide)
+    Rect trim;  ///< the kept part in the untrimmed frame, origin top-left
+    int sourceW = 0, sourceH = 0;
+    bool rotated = false;
+    bool aliases = false;  ///< format 3 carries an aliases array
+};
+
+bool readStored(std::map<std::string, pugi::xml_node>& f, int format, StoredFrame& out) {
+    const bool three = format == 3;
+    const char* rect = three ? "textureRect" : "frame";
+    const char* turned = three ? "textureRotated" : "rotated";
+    const char* offset = three ? "spriteOffset" : "offset";
+    const char* source = three ? "spriteSourceSize" : "sourceSize";
+    Rect& r = out.rect;
+    double ox = 0, oy = 0;
+    if (std::sscanf(f[rect].text().get(), "{{%d,%d},{%d,%d}}", &r.x, &r.y, &r.w, &r.h) != 4 ||
+        std::sscanf(f[offset].text().get(), "{%lf,%lf}", &ox, &oy) != 2 ||
+        std::sscanf(f[source].text().get(), "{%d,%d}", &out.sourceW, &out.sourceH) != 2)
+        return false;
+    out.rotated = std::string(f[turned].name()) == "true";
+    out.aliases = std::string(f["aliases"].name()) == "array";
+    // The offset is the kept part's centre from the untrimmed centre, y up.
+    out.trim = {int(out.sourceW / 2.0 + ox - r.w / 2.0), int(out.sourceH / 2.0 - oy - r.h / 2.0),
+                r.w, r.h};
+    if (!three) {
+        Rect c{};
+        if (std::sscanf(f["sourceColorRect"].text().get(), "{{%d,%d},{%d,%d}}", &c.x, &c.y, &c.w,
+                        &c.h) != 4 ||
+            c.x != out.trim.x || c.y != out.trim.y || c.w != r.w || c.h != r.h)
+            return false;
+    }
+    return true;
+}
+
+// RGBA of pixel (x, y) of a 32-bit RGBA surface.
+const unsigned char* pixel(SDL_Surface* s, int x, int y) {
+    return static_cast<const unsigned char*>(s->pixels) + size_t(y) * size_t(s->pitch) +
+           size_t(x) * 4;
+}
+
+// The untrimmed frame, turned back upright, as the game draws it: the format says a rotated
+// frame lies a quarter turn clockwise, so its upright left column is its stored top row.
+std::vector<unsigned char> uprightFrame(SDL_Surface* page, const StoredFrame& f,
+                                        bool clockwise = true) {
+    std::vector<unsigned char> out(size_t(f.sourceW) * size_t(f.sourceH) * 4, 0);
+    for (int v = 0; v < f.trim.h; ++v)
+        for (int u = 0; u < f.trim.w; ++u) {
+            int x = f.rect.x + u, y = f.rect.y + v;
+            if (f.rotated && clockwise) x = f.rect.x + f.trim.h - 1 - v, y = f.rect.y + u;
+            if (f.rotated && !clockwise) x = f.rect.x + v, y = f.rect.y + f.trim.w - 1 - u;
+            std::copy_n(
+                pixel(page, x, y), 4,
+                &out[(size_t(f.trim.y + v) * size_t(f.sourceW) + size_t(f.trim.x + u)) * 4]);
+        }
     return out;
+}
+
+// A trimmed frame keeps no transparent border: each edge of its kept part shows something.
+bool tight(SDL_Surface* page, const StoredFrame& f) {
+    const int w = f.rotated ? f.rect.h : f.rect.w, h = f.rotated ? f.rect.w : f.rect.h;
+    auto seen = [&](int x0, int y0, int dx, int dy, int n) {
+        for (int i = 0; i < n; ++i)
+            if (pixel(page, f.rect.x + x0 + i * dx, f.rect.y + y0 + i * dy)[3]) return true;
+        return false;
+    };
+    return seen(0, 0, 1, 0, w) && seen(0, h - 1, 1, 0, w) && seen(0, 0, 0, 1, h) &&
+           seen(w - 1, 0, 0, 1, h);
+}
+
+// Pixels in which two frames of the same size differ.
+int differing(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b) {
+    int n = 0;
+    for (size_t i = 0; i + 3 < a.size(); i += 4) n += !std::equal(&a[i], &a[i] + 4, &b[i]);
+    return n;
 }
 
 }  // namespace
 
-TEST(Sheets, FramesAreNamedAndLieInsideTheirPage) {
+// Sheets come as packers write them: trimmed frames, some rotated, formats 2 and 3. Each frame
+// lies inside its page, fits its untrimmed size, and the frames differ from one another.
+TEST(Sheets, FramesArePackedAsPackersPackThem) {
     auto sheets = entriesOf(Kind::Sheet);
     ASSERT_EQ(sheets.size(), 2u);
+    std::set<int> formats;
+    int rotated = 0, trimmed = 0, whole = 0;
     for (const auto* e : sheets) {
+        SCOPED_TRACE(e->path);
         pugi::xml_document doc;
-        ASSERT_TRUE(doc.load_file(assetPath(e->path).c_str())) << e->path;
+        ASSERT_TRUE(doc.load_file(assetPath(e->path).c_str()));
         auto root = dictOf(doc.child("plist").child("dict"));
         auto meta = dictOf(root["metadata"]);
-        ASSERT_EQ(meta["format"].text().as_int(), 2) << e->path;
+        const int format = meta["format"].text().as_int();
+        formats.insert(format);
         std::string page = folderOf(e->path) + meta["textureFileName"].text().get();
         EXPECT_EQ(page, e->option("page"));
-        Surface tex(IMG_Load(assetPath(page).c_str()));
-        ASSERT_TRUE(tex) << page;
+        EXPECT_EQ(folderOf(e->path) + meta["realTextureFileName"].text().get(), page);
+        Surface loaded(IMG_Load(assetPath(page).c_str()));
+        ASSERT_TRUE(loaded) << page;
+        Surface tex(SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_RGBA32, 0));
         int w = 0, h = 0;
         ASSERT_EQ(std::sscanf(meta["size"].text().get(), "{%d,%d}", &w, &h), 2);
         EXPECT_EQ(w, tex->w);
@@ -78,24 +158,42 @@ TEST(Sheets, FramesAreNamedAndLieInsideTheirPage) {
 
         std::vector<std::vector<unsigned char>> looks;
         auto frames = dictOf(root["frames"]);
-        EXPECT_FALSE(frames.empty()) << e->path;
+        EXPECT_FALSE(frames.empty());
         for (auto& [name, node] : frames) {
-            auto f = dictOf(node);
-            Rect r{};
-            ASSERT_EQ(
-                std::sscanf(f["frame"].text().get(), "{{%d,%d},{%d,%d}}", &r.x, &r.y, &r.w, &r.h),
-                4)
-                << name;
-            EXPECT_TRUE(inside(r, tex->w, tex->h)) << e->path << " " << name;
-            EXPECT_EQ(r.w, e->width) << name;
-            EXPECT_EQ(r.h, e->height) << name;
-            EXPECT_STREQ(f["rotated"].name(), "false") << name;
-            if (inside(r, tex->w, tex->h)) looks.push_back(pixelsOf(tex.get(), r));
+            SCOPED_TRACE(name);
+            auto keys = dictOf(node);
+            StoredFrame f;
+            ASSERT_TRUE(readStored(keys, format, f));
+            EXPECT_EQ(f.aliases, format == 3);
+            EXPECT_EQ(f.sourceW, e->width);
+            EXPECT_EQ(f.sourceH, e->height);
+            const Rect laid{f.rect.x, f.rect.y, f.rotated ? f.rect.h : f.rect.w,
+                            f.rotated ? f.rect.w : f.rect.h};
+            ASSERT_TRUE(inside(laid, tex->w, tex->h));
+            ASSERT_TRUE(inside(f.trim, f.sourceW, f.sourceH));
+            rotated += f.rotated;
+            if (f.trim.w == f.sourceW && f.trim.h == f.sourceH) {
+                ++whole;
+            } else {
+                ++trimmed;
+                EXPECT_TRUE(tight(tex.get(), f)) << "trimmed, yet a border is clear";
+            }
+            looks.push_back(uprightFrame(tex.get(), f));
+            // Turned back, a rotated frame looks like its upright neighbour (the plunger moves
+            // a little between frames), and not when it is turned back the other way.
+            if (f.rotated && looks.size() > 1) {
+                EXPECT_LT(differing(looks.back(), looks[looks.size() - 2]),
+                          differing(uprightFrame(tex.get(), f, false), looks[looks.size() - 2]));
+            }
         }
         for (size_t i = 1; i < looks.size(); ++i)
             EXPECT_NE(looks[i], looks[i - 1])
-                << e->path << ": frames " << i << " and " << i + 1 << " look the same";
+                << "frames " << i << " and " << i + 1 << " look the same";
     }
+    EXPECT_EQ(formats, (std::set<int>{2, 3}));
+    EXPECT_GT(rotated, 0);
+    EXPECT_GT(trimmed, rotated);
+    EXPECT_EQ(whole, 1) << "the injection's first frame, shown scaled in the gallery";
 }
 
 TEST(Particles, DescriptionsHoldEveryKeyAndATexture) {

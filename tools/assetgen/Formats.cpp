@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "tools/assetgen/Packing.h"
 #include "tools/assetgen/Pictures.h"
 
 namespace assetgen {
@@ -145,6 +146,91 @@ bool writeText(const std::string& path, const std::string& text, std::string& er
     return bool(out);
 }
 
+namespace {
+
+// The forms the packers and particle tools write, spread over the pack so that every run of
+// the game reads each of them. Files not named here take the plain forms: a format 2 sheet
+// of trimmed upright frames, a particle picture beside its description, a text font.
+struct SheetForm {
+    const char* sheet;
+    int format;       ///< 2: frame, offset, sourceColorRect; 3: the sprite keys and aliases
+    bool turnSecond;  ///< every second frame stored a quarter turn clockwise
+    int wholeFrame;   ///< this frame (from 1) kept untrimmed and upright; 0 none
+};
+// The injection's first frame stands on the tray at scale 0.7 in the gallery: scaled, a
+// trimmed frame's pixels are sampled from another grid than the whole frame's, so it stays
+// whole (as a packer keeps a frame with nothing to trim) and the gallery stays as it was.
+constexpr std::array<SheetForm, 2> kSheetForms{{
+    {"curescene/injectionsheet.plist", 2, true, 1},
+    {"curescene/scissorsheet.plist", 3, false, 0},
+}};
+
+SheetForm sheetForm(const std::string& sheet) {
+    for (const SheetForm& f : kSheetForms)
+        if (sheet == f.sheet) return f;
+    return {"", 2, false, 0};
+}
+
+std::string pair(double a, double b) {
+    return "{" + num(a) + "," + num(b) + "}";
+}
+
+std::string box(int x, int y, int w, int h) {
+    return "{" + pair(x, y) + "," + pair(w, h) + "}";
+}
+
+// The trimmed part's centre from the untrimmed centre, y up (half pixels where a border is odd).
+std::string offsetOf(const PackedFrame& f) {
+    return pair(f.trimX + f.trimW / 2.0 - f.width / 2.0,
+                f.height / 2.0 - (f.trimY + f.trimH / 2.0));
+}
+
+void frameKeys(std::ostringstream& x, const PackedFrame& f, int format) {
+    const std::string flag = f.rotated ? "<true/>" : "<false/>";
+    if (format == 3) {
+        x << "      <key>aliases</key><array/>\n"
+          << "      <key>spriteOffset</key><string>" << offsetOf(f) << "</string>\n"
+          << "      <key>spriteSize</key><string>" << pair(f.trimW, f.trimH) << "</string>\n"
+          << "      <key>spriteSourceSize</key><string>" << pair(f.width, f.height) << "</string>\n"
+          << "      <key>textureRect</key><string>" << box(f.x, f.y, f.trimW, f.trimH)
+          << "</string>\n"
+          << "      <key>textureRotated</key>" << flag << "\n";
+        return;
+    }
+    x << "      <key>frame</key><string>" << box(f.x, f.y, f.trimW, f.trimH) << "</string>\n"
+      << "      <key>offset</key><string>" << offsetOf(f) << "</string>\n"
+      << "      <key>rotated</key>" << flag << "\n"
+      << "      <key>sourceColorRect</key><string>" << box(f.trimX, f.trimY, f.trimW, f.trimH)
+      << "</string>\n"
+      << "      <key>sourceSize</key><string>" << pair(f.width, f.height) << "</string>\n";
+}
+
+std::string sheetPlist(const std::vector<std::string>& names,
+                       const std::vector<PackedFrame>& frames, int format,
+                       const std::string& texture, int pw, int ph) {
+    std::ostringstream x;
+    x << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
+      << "  <key>frames</key>\n  <dict>\n";
+    for (size_t i = 0; i < frames.size(); ++i) {
+        x << "    <key>" << names[i] << "</key>\n    <dict>\n";
+        frameKeys(x, frames[i], format);
+        x << "    </dict>\n";
+    }
+    x << "  </dict>\n  <key>metadata</key>\n  <dict>\n"
+      << "    <key>format</key><integer>" << format << "</integer>\n";
+    if (format == 3) x << "    <key>premultiplyAlpha</key><false/>\n";
+    x << "    <key>realTextureFileName</key><string>" << texture << "</string>\n"
+      << "    <key>size</key><string>" << pair(pw, ph) << "</string>\n"
+      << "    <key>textureFileName</key><string>" << texture << "</string>\n"
+      << "  </dict>\n</dict>\n</plist>\n";
+    return x.str();
+}
+
+}  // namespace
+
+// Frames are drawn whole, trimmed, some turned, and packed into a page of the size the frames
+// would take side by side (the manifest's page size); each is unpacked again and compared
+// with its drawing, so a packing fault stops the build rather than showing in the game.
 bool makeSheet(const Entry& e, const std::string& root, TextRenderer& fonts, Made& made,
                std::string& error) {
     std::string format;
@@ -159,34 +245,34 @@ bool makeSheet(const Entry& e, const std::string& root, TextRenderer& fonts, Mad
         error = "line " + std::to_string(e.line) + ": page= must sit beside the sheet";
         return false;
     }
+    const SheetForm form = sheetForm(e.path);
     const int count = last - first + 1;
     const int pw = count * (e.width + kFrameGap) - kFrameGap, ph = e.height;
-    Canvas sheet(pw, ph);
-    std::ostringstream x;
-    x << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
-      << "  <key>frames</key>\n  <dict>\n";
-    const std::vector<std::string> names = expandNumbered(format, first, last);
+    std::vector<Canvas> drawn;
+    std::vector<PackedFrame> frames;
     for (int i = 0; i < count; ++i) {
-        Canvas frame(e.width, e.height);
-        if (!drawPicture(e, i, count, fonts, frame, error)) return false;
-        const int fx = i * (e.width + kFrameGap);
-        sheet.draw(frame, fx, 0);
-        x << "    <key>" << names[size_t(i)] << "</key>\n    <dict>\n"
-          << "      <key>frame</key><string>{{" << fx << ",0},{" << e.width << "," << e.height
-          << "}}</string>\n"
-          << "      <key>offset</key><string>{0,0}</string>\n"
-          << "      <key>rotated</key><false/>\n"
-          << "      <key>sourceSize</key><string>{" << e.width << "," << e.height
-          << "}</string>\n    </dict>\n";
+        drawn.emplace_back(e.width, e.height);
+        if (!drawPicture(e, i, count, fonts, drawn.back(), error)) return false;
+        frames.push_back(trimmed(drawn.back()));
+        if (i + 1 == form.wholeFrame) frames.back() = whole(e.width, e.height);
+        frames.back().rotated = form.turnSecond && i % 2 == 1;
     }
-    x << "  </dict>\n  <key>metadata</key>\n  <dict>\n"
-      << "    <key>format</key><integer>2</integer>\n"
-      << "    <key>textureFileName</key><string>" << texture << "</string>\n"
-      << "    <key>size</key><string>{" << pw << "," << ph << "}</string>\n"
-      << "  </dict>\n</dict>\n</plist>\n";
+    if (!packColumns(frames, pw, ph, kFrameGap)) {
+        error = "line " + std::to_string(e.line) + ": the trimmed frames do not fit the page";
+        return false;
+    }
+    Canvas sheet(pw, ph);
+    for (int i = 0; i < count; ++i) place(sheet, drawn[size_t(i)], frames[size_t(i)]);
+    for (int i = 0; i < count; ++i)
+        if (!unpacksTo(sheet, frames[size_t(i)], drawn[size_t(i)])) {
+            error = "frame " + std::to_string(i + 1) + " does not unpack to its drawing";
+            return false;
+        }
+    const std::vector<std::string> names = expandNumbered(format, first, last);
     made = {page, pw, ph};
     return sheet.savePng(root + "/" + page, error) &&
-           writeText(root + "/" + e.path, x.str(), error);
+           writeText(root + "/" + e.path, sheetPlist(names, frames, form.format, texture, pw, ph),
+                     error);
 }
 
 bool makeParticle(const Entry& e, const Manifest& m, const std::string& root, TextRenderer& fonts,
