@@ -196,7 +196,7 @@ TEST(Sheets, FramesArePackedAsPackersPackThem) {
     EXPECT_EQ(whole, 1) << "the injection's first frame, shown scaled in the gallery";
 }
 
-TEST(Particles, DescriptionsHoldEveryKeyAndATexture) {
+TEST(Particles, DescriptionsHoldEveryKeyAndAPictureInEachForm) {
     const char* reals[] = {"duration",
                            "particleLifespan",
                            "particleLifespanVariance",
@@ -224,6 +224,7 @@ TEST(Particles, DescriptionsHoldEveryKeyAndATexture) {
                               "blendFuncDestination"};
     auto particles = entriesOf(Kind::Particle);
     ASSERT_EQ(particles.size(), 3u);
+    std::map<Embedding, int> embeddings;
     for (const auto* e : particles) {
         pugi::xml_document doc;
         ASSERT_TRUE(doc.load_file(assetPath(e->path).c_str())) << e->path;
@@ -245,7 +246,11 @@ TEST(Particles, DescriptionsHoldEveryKeyAndATexture) {
         EXPECT_TRUE(dst == 1 || dst == 771) << dst;
         std::string texture = folderOf(e->path) + d["textureFileName"].text().get();
         EXPECT_EQ(texture, e->option("texture"));
-        Surface tex(IMG_Load(assetPath(texture).c_str()));
+        ++embeddings[embeddingOf(e->path)];
+        const assetgen::Entry* page = manifest().find(texture);
+        ASSERT_TRUE(page) << texture;
+        const std::string bytes = pictureBytes(*page);
+        Surface tex(IMG_Load_RW(SDL_RWFromConstMem(bytes.data(), int(bytes.size())), 1));
         ASSERT_TRUE(tex) << texture;
         // The emitter tints the texture with its colours, so the texture itself is white.
         Surface rgba(SDL_ConvertSurfaceFormat(tex.get(), SDL_PIXELFORMAT_RGBA32, 0));
@@ -260,6 +265,10 @@ TEST(Particles, DescriptionsHoldEveryKeyAndATexture) {
             }
         EXPECT_GT(seen, 0) << texture << " is empty";
     }
+    // The pictures come in each way particle tools write them.
+    EXPECT_EQ(embeddings[Embedding::None], 1);
+    EXPECT_EQ(embeddings[Embedding::Base64], 1);
+    EXPECT_EQ(embeddings[Embedding::Gzip], 1);
 }
 
 TEST(Fonts, CoverPrintableAsciiInsideTheirPage) {

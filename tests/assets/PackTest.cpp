@@ -57,14 +57,16 @@ bool hasClearPixel(SDL_Surface* s) {
 
 TEST(Pack, HoldsExactlyTheManifestFiles) {
     ASSERT_FALSE(manifest().entries.empty());
-    std::set<std::string> listed, found;
-    for (const auto& e : manifest().entries) listed.insert(e.path);
+    // A particle picture embedded in its description has no file of its own.
+    std::set<std::string> listed, found, inside;
+    for (const auto& e : manifest().entries) (embedded(e) ? inside : listed).insert(e.path);
     const fs::path root(PLUMBRIX_ASSET_DIR);
     ASSERT_TRUE(fs::is_directory(root)) << root << " missing: build the plumbrix_assets target";
     for (const auto& f : fs::recursive_directory_iterator(root))
         if (f.is_regular_file()) found.insert(fs::relative(f.path(), root).generic_string());
     for (const auto& p : listed) EXPECT_TRUE(found.count(p)) << "not generated: " << p;
     for (const auto& p : found) EXPECT_TRUE(listed.count(p)) << "not in the manifest: " << p;
+    EXPECT_EQ(inside.size(), 2u) << "one gzip-packed and one plain embedded particle picture";
 }
 
 TEST(Pack, ManifestHoldsEveryNameTheGameAsksFor) {
@@ -125,7 +127,8 @@ TEST(Pack, PicturesDecodeAtTheirSizeWithAlpha) {
     int checked = 0;
     for (const auto& e : manifest().entries) {
         if (e.kind != Kind::Image && e.kind != Kind::Page) continue;
-        Surface s(IMG_Load(assetPath(e.path).c_str()));
+        const std::string bytes = pictureBytes(e);
+        Surface s(IMG_Load_RW(SDL_RWFromConstMem(bytes.data(), int(bytes.size())), 1));
         ASSERT_TRUE(s) << e.path << ": " << IMG_GetError();
         EXPECT_EQ(s->w, e.width) << e.path;
         EXPECT_EQ(s->h, e.height) << e.path;

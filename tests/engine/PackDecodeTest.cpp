@@ -76,7 +76,11 @@ protected:
         }
         std::optional<eng::EmitterSettings> s = eng::loadParticleDescription(file);
         ASSERT_TRUE(s);
-        if (!s->texture.empty()) {
+        if (s->embeddedTexture) {
+            EXPECT_FALSE(eng::TextureCache::get()
+                             .addFromBytes(s->texture, *s->embeddedTexture)
+                             ->isPlaceholder());
+        } else if (!s->texture.empty()) {
             EXPECT_FALSE(eng::TextureCache::get().add(s->texture)->isPlaceholder());
         }
         ++particles;

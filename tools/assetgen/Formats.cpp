@@ -5,7 +5,9 @@
 
 #include <array>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "tools/assetgen/Packing.h"
@@ -61,7 +63,9 @@ void key(std::ostringstream& x, const char* k, double v, bool integer = false) {
         x << "<real>" << num(v) << "</real>\n";
 }
 
-std::string particlePlist(const Emitter& m, Rgba c, const std::string& texture) {
+// `embedded`: the picture as textureImageData (base64 text), or empty to leave it in its file.
+std::string particlePlist(const Emitter& m, Rgba c, const std::string& texture,
+                          const std::string& embedded) {
     std::ostringstream x;
     x << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n";
     key(x, "maxParticles", m.maxParticles, true);
@@ -103,8 +107,47 @@ std::string particlePlist(const Emitter& m, Rgba c, const std::string& texture) 
     key(x, "blendFuncSource", 770, true);
     key(x, "blendFuncDestination", m.blendDst, true);
     x << "  <key>textureFileName</key><string>" << texture << "</string>\n";
+    if (!embedded.empty())
+        x << "  <key>textureImageData</key><string>" << embedded << "</string>\n";
     x << "</dict>\n</plist>\n";
     return x.str();
+}
+
+// Particle tools embed the picture in the description: the pack holds one plain base64, one
+// gzip-packed, and the rest beside their descriptions. Embedded, the picture's file is left
+// out of the pack, so the game reads the embedded one.
+enum class Embed { None, Base64, Gzip };
+struct ParticleForm {
+    const char* description;
+    Embed embed;
+};
+constexpr std::array<ParticleForm, 2> kParticleForms{{
+    {"rainbow magicals.plist", Embed::Gzip},
+    {"oilscene/steam.plist", Embed::Base64},
+}};
+
+Embed particleForm(const std::string& description) {
+    for (const ParticleForm& f : kParticleForms)
+        if (description == f.description) return f.embed;
+    return Embed::None;
+}
+
+// Moves the written picture at `file` into `text` as the form says (nothing for None).
+bool embedPage(Embed embed, const std::string& file, std::string& text, std::string& error) {
+    if (embed == Embed::None) return true;
+    std::ifstream in(file, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!in || bytes.empty()) {
+        error = file + ": cannot be read back";
+        return false;
+    }
+    in.close();
+    std::string packed;
+    if (embed == Embed::Gzip && !gzip(bytes, packed, error)) return false;
+    text = toBase64(embed == Embed::Gzip ? packed : bytes);
+    std::error_code ignored;
+    std::filesystem::remove(file, ignored);
+    return true;
 }
 
 bool makePage(const Entry& page, const std::string& root, TextRenderer& fonts, Made& made,
@@ -286,8 +329,10 @@ bool makeParticle(const Entry& e, const Manifest& m, const std::string& root, Te
     }
     const Entry* page = pageFor(e, m, "texture", error);
     if (!page || !makePage(*page, root, fonts, made, error)) return false;
+    std::string embedded;
+    if (!embedPage(particleForm(e.path), root + "/" + page->path, embedded, error)) return false;
     std::string text =
-        particlePlist(*emitter, toRgba(e.colour), relativeToOwner(e.path, page->path));
+        particlePlist(*emitter, toRgba(e.colour), relativeToOwner(e.path, page->path), embedded);
     return writeText(root + "/" + e.path, text, error);
 }
 
