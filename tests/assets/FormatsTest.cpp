@@ -271,40 +271,113 @@ TEST(Particles, DescriptionsHoldEveryKeyAndAPictureInEachForm) {
     EXPECT_EQ(embeddings[Embedding::Gzip], 1);
 }
 
-TEST(Fonts, CoverPrintableAsciiInsideTheirPage) {
+namespace {
+
+// What the pack tests need of a .fnt, from any of its three forms.
+struct FontFacts {
+    std::string form;
+    int scaleW = 0, scaleH = 0, lineHeight = 0, count = -1;
+    std::string page;
+    std::map<int, Rect> glyphs;
+};
+
+void readTextFont(const std::string& bytes, FontFacts& f) {
+    std::istringstream in(bytes);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind("common ", 0) == 0)
+            std::sscanf(line.c_str(), "common lineHeight=%d %*s scaleW=%d scaleH=%d", &f.lineHeight,
+                        &f.scaleW, &f.scaleH);
+        if (line.rfind("page ", 0) == 0) {
+            size_t q = line.find('"');
+            f.page = line.substr(q + 1, line.rfind('"') - q - 1);
+        }
+        if (line.rfind("chars ", 0) == 0) std::sscanf(line.c_str(), "chars count=%d", &f.count);
+        int id;
+        Rect r{};
+        if (std::sscanf(line.c_str(), "char id=%d x=%d y=%d width=%d height=%d", &id, &r.x, &r.y,
+                        &r.w, &r.h) == 5)
+            f.glyphs[id] = r;
+    }
+}
+
+void readXmlFont(const std::string& bytes, FontFacts& f) {
+    pugi::xml_document doc;
+    if (!doc.load_buffer(bytes.data(), bytes.size())) return;
+    pugi::xml_node font = doc.child("font");
+    pugi::xml_node common = font.child("common");
+    f.lineHeight = common.attribute("lineHeight").as_int();
+    f.scaleW = common.attribute("scaleW").as_int();
+    f.scaleH = common.attribute("scaleH").as_int();
+    f.page = font.child("pages").child("page").attribute("file").value();
+    f.count = font.child("chars").attribute("count").as_int(-1);
+    for (pugi::xml_node c : font.child("chars").children("char"))
+        f.glyphs[c.attribute("id").as_int()] = {
+            c.attribute("x").as_int(), c.attribute("y").as_int(), c.attribute("width").as_int(),
+            c.attribute("height").as_int()};
+}
+
+// Version 3: "BMF", 3, then blocks of a type byte and a little-endian length.
+void readBinaryFont(const std::string& bytes, FontFacts& f) {
+    auto u = [&](size_t at, int n) {
+        unsigned v = 0;
+        for (int k = n; k-- > 0;) v = v << 8 | uint8_t(bytes[at + size_t(k)]);
+        return int(v);
+    };
+    if (bytes.size() < 4 || bytes[3] != 3) return;
+    for (size_t at = 4; at + 5 <= bytes.size();) {
+        const int type = u(at, 1), length = u(at + 1, 4);
+        const size_t body = at + 5;
+        if (body + size_t(length) > bytes.size()) return;
+        if (type == 2)
+            f.lineHeight = u(body, 2), f.scaleW = u(body + 4, 2), f.scaleH = u(body + 6, 2);
+        if (type == 3) f.page = bytes.substr(body, bytes.find('\0', body) - body);
+        for (size_t c = body; type == 4 && c + 20 <= body + size_t(length); c += 20)
+            f.glyphs[u(c, 4)] = {u(c + 4, 2), u(c + 6, 2), u(c + 8, 2), u(c + 10, 2)};
+        if (type == 4) f.count = length / 20;
+        at = body + size_t(length);
+    }
+}
+
+FontFacts readFont(const std::string& bytes) {
+    FontFacts f;
+    if (bytes.rfind("BMF", 0) == 0) {
+        f.form = "binary";
+        readBinaryFont(bytes, f);
+    } else if (bytes.rfind("<", 0) == 0) {
+        f.form = "xml";
+        readXmlFont(bytes, f);
+    } else {
+        f.form = "text";
+        readTextFont(bytes, f);
+    }
+    return f;
+}
+
+}  // namespace
+
+// Fonts come in the forms font generators write; each covers printable ASCII on its page.
+TEST(Fonts, CoverPrintableAsciiInsideTheirPageInEachForm) {
     auto fonts = entriesOf(Kind::Font);
     ASSERT_EQ(fonts.size(), 2u);
+    std::set<std::string> forms;
     for (const auto* e : fonts) {
-        std::istringstream in(readFile(assetPath(e->path)));
-        ASSERT_TRUE(in.rdbuf()->in_avail() > 0) << e->path;
-        std::string line, pageFile;
-        int scaleW = 0, scaleH = 0, lineHeight = 0, count = -1;
-        std::map<int, Rect> glyphs;
-        while (std::getline(in, line)) {
-            if (line.rfind("common ", 0) == 0)
-                std::sscanf(line.c_str(), "common lineHeight=%d %*s scaleW=%d scaleH=%d",
-                            &lineHeight, &scaleW, &scaleH);
-            if (line.rfind("page ", 0) == 0) {
-                size_t q = line.find('"');
-                pageFile = line.substr(q + 1, line.rfind('"') - q - 1);
-            }
-            if (line.rfind("chars ", 0) == 0) std::sscanf(line.c_str(), "chars count=%d", &count);
-            int id;
-            Rect r{};
-            if (std::sscanf(line.c_str(), "char id=%d x=%d y=%d width=%d height=%d", &id, &r.x,
-                            &r.y, &r.w, &r.h) == 5)
-                glyphs[id] = r;
-        }
-        EXPECT_GT(lineHeight, 0) << e->path;
-        EXPECT_EQ(count, int(glyphs.size())) << e->path;
-        EXPECT_EQ(folderOf(e->path) + pageFile, e->option("page"));
-        Surface page(IMG_Load(assetPath(folderOf(e->path) + pageFile).c_str()));
-        ASSERT_TRUE(page) << pageFile;
-        EXPECT_EQ(scaleW, page->w);
-        EXPECT_EQ(scaleH, page->h);
+        SCOPED_TRACE(e->path);
+        const std::string bytes = readFile(assetPath(e->path));
+        ASSERT_FALSE(bytes.empty());
+        const FontFacts f = readFont(bytes);
+        forms.insert(f.form);
+        EXPECT_GT(f.lineHeight, 0);
+        EXPECT_EQ(f.count, int(f.glyphs.size()));
+        EXPECT_EQ(folderOf(e->path) + f.page, e->option("page"));
+        Surface page(IMG_Load(assetPath(folderOf(e->path) + f.page).c_str()));
+        ASSERT_TRUE(page) << f.page;
+        EXPECT_EQ(f.scaleW, page->w);
+        EXPECT_EQ(f.scaleH, page->h);
         for (int c = 32; c <= 126; ++c) {
-            ASSERT_TRUE(glyphs.count(c)) << e->path << " lacks '" << char(c) << "'";
-            EXPECT_TRUE(inside(glyphs[c], page->w, page->h)) << e->path << " '" << char(c) << "'";
+            ASSERT_TRUE(f.glyphs.count(c)) << "no '" << char(c) << "'";
+            EXPECT_TRUE(inside(f.glyphs.at(c), page->w, page->h)) << "'" << char(c) << "'";
         }
     }
+    EXPECT_EQ(forms, (std::set<std::string>{"xml", "binary"}));
 }

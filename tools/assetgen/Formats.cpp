@@ -342,6 +342,145 @@ struct Glyph {
     int id, x, y, w, h, xoffset, yoffset, advance;
 };
 
+// What a font generator writes about a font, in whichever form.
+struct FontFile {
+    std::string face;
+    int points, lineHeight, base, scaleW, scaleH;
+    std::string page;  ///< relative to the .fnt's folder
+    std::vector<Glyph> glyphs;
+};
+
+// Font generators write .fnt in three forms; the pack holds one of each but the text form's
+// second, so every run reads them all.
+enum class FontForm { Text, Xml, Binary };
+struct FontFormRow {
+    const char* font;
+    FontForm form;
+};
+constexpr std::array<FontFormRow, 2> kFontForms{{
+    {"minigame/timerfont.fnt", FontForm::Xml},
+    {"hairtransplantscene/timerfont.fnt", FontForm::Binary},
+}};
+
+FontForm fontForm(const std::string& font) {
+    for (const FontFormRow& f : kFontForms)
+        if (font == f.font) return f.form;
+    return FontForm::Text;
+}
+
+std::string fontText(const FontFile& f) {
+    std::ostringstream t;
+    t << "info face=\"" << f.face << "\" size=" << f.points
+      << " bold=1 italic=0 charset=\"\" unicode=1 stretchH=100 smooth=1 aa=1 padding=0,0,0,0"
+         " spacing=1,1\n"
+      << "common lineHeight=" << f.lineHeight << " base=" << f.base << " scaleW=" << f.scaleW
+      << " scaleH=" << f.scaleH << " pages=1 packed=0\n"
+      << "page id=0 file=\"" << f.page << "\"\n"
+      << "chars count=" << f.glyphs.size() << "\n";
+    for (const Glyph& g : f.glyphs)
+        t << "char id=" << g.id << " x=" << g.x << " y=" << g.y << " width=" << g.w
+          << " height=" << g.h << " xoffset=" << g.xoffset << " yoffset=" << g.yoffset
+          << " xadvance=" << g.advance << " page=0 chnl=15\n";
+    return t.str();
+}
+
+std::string xmlEscaped(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            default:
+                out += c;
+        }
+    }
+    return out;
+}
+
+std::string fontXml(const FontFile& f) {
+    std::ostringstream x;
+    x << "<?xml version=\"1.0\"?>\n<font>\n"
+      << "  <info face=\"" << xmlEscaped(f.face) << "\" size=\"" << f.points
+      << "\" bold=\"1\" italic=\"0\" charset=\"\" unicode=\"1\" stretchH=\"100\" smooth=\"1\""
+         " aa=\"1\" padding=\"0,0,0,0\" spacing=\"1,1\" outline=\"0\"/>\n"
+      << "  <common lineHeight=\"" << f.lineHeight << "\" base=\"" << f.base << "\" scaleW=\""
+      << f.scaleW << "\" scaleH=\"" << f.scaleH << "\" pages=\"1\" packed=\"0\"/>\n"
+      << "  <pages>\n    <page id=\"0\" file=\"" << xmlEscaped(f.page) << "\" />\n  </pages>\n"
+      << "  <chars count=\"" << f.glyphs.size() << "\">\n";
+    for (const Glyph& g : f.glyphs)
+        x << "    <char id=\"" << g.id << "\" x=\"" << g.x << "\" y=\"" << g.y << "\" width=\""
+          << g.w << "\" height=\"" << g.h << "\" xoffset=\"" << g.xoffset << "\" yoffset=\""
+          << g.yoffset << "\" xadvance=\"" << g.advance << "\" page=\"0\" chnl=\"15\" />\n";
+    x << "  </chars>\n</font>\n";
+    return x.str();
+}
+
+// Little-endian fields of the binary form, version 3.
+struct Bytes {
+    std::string out;
+    void u8(int v) { out += char(uint8_t(v)); }
+    void u16(int v) { u8(v & 0xff), u8((v >> 8) & 0xff); }
+    void u32(int v) { u16(v & 0xffff), u16((v >> 16) & 0xffff); }
+    void block(int type, const Bytes& body) {
+        u8(type);
+        u32(int(body.out.size()));
+        out += body.out;
+    }
+};
+
+std::string fontBinary(const FontFile& f) {
+    constexpr int kSmooth = 1, kUnicode = 2, kBold = 8;
+    Bytes info, common, pages, chars, file;
+    info.u16(f.points);
+    info.u8(kSmooth | kUnicode | kBold);
+    info.u8(0);                              // charset
+    info.u16(100);                           // stretchH
+    info.u8(1);                              // aa
+    for (int i = 0; i < 4; ++i) info.u8(0);  // padding
+    info.u8(1), info.u8(1), info.u8(0);      // spacing, outline
+    info.out += f.face + '\0';
+    common.u16(f.lineHeight), common.u16(f.base), common.u16(f.scaleW), common.u16(f.scaleH);
+    common.u16(1);                                           // pages
+    common.u8(0);                                            // not packed
+    common.u8(0), common.u8(0), common.u8(0), common.u8(0);  // channels: glyph data
+    pages.out = f.page + '\0';
+    for (const Glyph& g : f.glyphs) {
+        chars.u32(g.id);
+        chars.u16(g.x), chars.u16(g.y), chars.u16(g.w), chars.u16(g.h);
+        chars.u16(g.xoffset), chars.u16(g.yoffset), chars.u16(g.advance);
+        chars.u8(0), chars.u8(15);  // page, channels
+    }
+    file.out = "BMF";
+    file.u8(3);
+    file.block(1, info);
+    file.block(2, common);
+    file.block(3, pages);
+    file.block(4, chars);
+    return file.out;
+}
+
+std::string fontIn(FontForm form, const FontFile& f) {
+    switch (form) {
+        case FontForm::Xml:
+            return fontXml(f);
+        case FontForm::Binary:
+            return fontBinary(f);
+        case FontForm::Text:
+            break;
+    }
+    return fontText(f);
+}
+
 // Renders one character white with a dark outline of `o` pixels.
 SDL_Surface* renderGlyph(TTF_Font* font, TTF_Font* outlined, int c, Rgba colour) {
     Uint16 ch = static_cast<Uint16>(c);
@@ -413,22 +552,17 @@ bool makeFont(const Entry& e, const Manifest& m, const std::string& root, TextRe
                 std::to_string(page.height()) + " (reached " + std::to_string(y + rowHeight) + ")";
         return false;
     }
-    std::ostringstream t;
-    const std::string pageName = relativeToOwner(e.path, pageEntry->path);
-    t << "info face=\"" << TTF_FontFaceFamilyName(font) << "\" size=" << e.points
-      << " bold=1 italic=0 charset=\"\" unicode=1 stretchH=100 smooth=1 aa=1 padding=0,0,0,0"
-         " spacing=1,1\n"
-      << "common lineHeight=" << TTF_FontLineSkip(font) << " base=" << TTF_FontAscent(font)
-      << " scaleW=" << page.width() << " scaleH=" << page.height() << " pages=1 packed=0\n"
-      << "page id=0 file=\"" << pageName << "\"\n"
-      << "chars count=" << glyphs.size() << "\n";
-    for (const Glyph& g : glyphs)
-        t << "char id=" << g.id << " x=" << g.x << " y=" << g.y << " width=" << g.w
-          << " height=" << g.h << " xoffset=" << g.xoffset << " yoffset=" << g.yoffset
-          << " xadvance=" << g.advance << " page=0 chnl=15\n";
+    const FontFile file{TTF_FontFaceFamilyName(font),
+                        e.points,
+                        TTF_FontLineSkip(font),
+                        TTF_FontAscent(font),
+                        page.width(),
+                        page.height(),
+                        relativeToOwner(e.path, pageEntry->path),
+                        std::move(glyphs)};
     made = {pageEntry->path, page.width(), page.height()};
     return page.savePng(root + "/" + pageEntry->path, error) &&
-           writeText(root + "/" + e.path, t.str(), error);
+           writeText(root + "/" + e.path, fontIn(fontForm(e.path), file), error);
 }
 
 }  // namespace assetgen
