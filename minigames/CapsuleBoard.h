@@ -62,6 +62,16 @@ constexpr pieces::Piece countdownPiece(std::size_t step) {
     return {.image = kCountdown[step], .at = {0.5f, 0.647917f}, .look = pieces::kClear};
 }
 
+/// A tube or a germ zone: a hidden hit area of `size` centred on `centre`, turned clockwise.
+constexpr pieces::Piece hitArea(eng::Size size, eng::Vec2 centre, float rotation = 0) {
+    return {.source = Source::Area,
+            .blank = size,
+            .z = 3,
+            .place = Place::Points,
+            .at = centre,
+            .look = {.visible = false, .rotation = rotation}};
+}
+
 // ---- track bars: the tubes a capsule can be steered along (hidden hit areas) ----
 struct Bar {
     int number;  ///< recN
@@ -69,15 +79,6 @@ struct Bar {
     eng::Vec2 centre;
     float rotation;
 };
-/// A hidden hit area of its size, turned by its rotation.
-constexpr pieces::Piece barPiece(const Bar& bar) {
-    return {.source = Source::Area,
-            .blank = bar.size,
-            .z = 3,
-            .place = Place::Points,
-            .at = bar.centre,
-            .look = {.visible = false, .rotation = bar.rotation}};
-}
 // clang-format off
 inline constexpr std::array<Bar, 36> kBars{{
     // rec  size (w x h)   centre       rotation
@@ -126,14 +127,6 @@ struct Zone {
     eng::Size size;
     eng::Vec2 centre;
 };
-constexpr pieces::Piece zonePiece(const Zone& zone) {
-    return {.source = Source::Area,
-            .blank = zone.size,
-            .z = 3,
-            .place = Place::Points,
-            .at = zone.centre,
-            .look = pieces::kHidden};
-}
 // clang-format off
 inline constexpr std::array<Zone, 10> kZones{{
     { 1, { 80, 130}, {280, 158}},

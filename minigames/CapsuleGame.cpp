@@ -101,12 +101,14 @@ bool CapsuleGame::init() {
 
 void CapsuleGame::makebars() {
     for (const Bar& bar : kBars)
-        bars[std::size_t(bar.number - 1)] = pieces::addNode(*this, barPiece(bar), winsize);
+        bars[std::size_t(bar.number - 1)] =
+            pieces::addNode(*this, hitArea(bar.size, bar.centre, bar.rotation), winsize);
 }
 
 void CapsuleGame::makezones() {
     for (const Zone& zone : kZones)
-        zones[std::size_t(zone.number - 1)] = pieces::addNode(*this, zonePiece(zone), winsize);
+        zones[std::size_t(zone.number - 1)] =
+            pieces::addNode(*this, hitArea(zone.size, zone.centre), winsize);
 }
 
 void CapsuleGame::makemouths() {
