@@ -91,6 +91,7 @@ void GermsLayer::makegerms() {
     }
 }
 
+// What a row cannot say: the pulses and the flicker, the claw's home, the emitters' settings.
 void GermsLayer::startpieces() {
     germgunbutton->runAction(pulse(kGermGunButtonPulse));
     clawhome = claw->getPosition();
