@@ -49,6 +49,12 @@ eng::Node* make(const Spec& spec) {
         }
         case Source::Particles:
             return eng::ParticleSystem::create(spec.image);
+        case Source::Area: {
+            eng::Node* area = eng::Node::create();
+            area->setContentSize(spec.blank);
+            area->setAnchorPoint({0.5f, 0.5f});  // a row's anchor reads centred by default
+            return area;
+        }
         case Source::Given:
             break;
     }
@@ -85,6 +91,13 @@ eng::Sprite* add(eng::Node& parent, const Piece& piece, eng::Size win, int patie
     auto* sprite = static_cast<eng::Sprite*>(make(spec));  // a lone piece is a sprite row
     dress(*sprite, spec, parent, win);
     return sprite;
+}
+
+eng::Node* addNode(eng::Node& parent, const Piece& piece, eng::Size win, int patient) {
+    const Spec spec = specOf(piece, patient);
+    eng::Node* node = make(spec);
+    dress(*node, spec, parent, win);
+    return node;
 }
 
 }  // namespace plumbrix::pieces

@@ -40,6 +40,7 @@ enum class Source : uint8_t {
     Blank,      ///< an untextured rectangle of `blank` size, used for its position or box
     Particles,  ///< an emitter from a particle description file
     Given,      ///< a node the screen makes itself (the figure, a smoke emitter, a label)
+    Area,       ///< a plain node of `blank` size, centred: a hit area that draws nothing
 };
 
 /// Where `at` puts a node: one vocabulary for every screen. "Own" is the node's unscaled
@@ -166,6 +167,27 @@ constexpr auto bind(Id id) {
                               }};
 }
 
+template <class M>
+struct ElementTraits;
+template <class Owner, class T, std::size_t N>
+struct ElementTraits<std::array<T*, N> Owner::*> {
+    using owner = Owner;
+    using type = T;
+    static constexpr std::size_t size = N;
+};
+
+/// Binds row `id` to element `Index` of `Member` (a `std::array<T*, N> Owner::*`).
+template <auto Member, std::size_t Index, class Id>
+constexpr auto bind(Id id) {
+    using Traits = ElementTraits<decltype(Member)>;
+    using Owner = typename Traits::owner;
+    using T = typename Traits::type;
+    static_assert(Index < Traits::size, "no such element");
+    return Binding<Owner, Id>{id, holdsFor<T>(), [](Owner& owner, eng::Node* node) {
+                                  (owner.*Member)[Index] = static_cast<T*>(node);
+                              }};
+}
+
 /// Row `id` is built but kept in no member.
 template <class Owner, class Id>
 constexpr Binding<Owner, Id> unbound(Id id) {
@@ -220,6 +242,8 @@ void dress(eng::Node& node, const Spec& spec, eng::Node& parent, eng::Size win);
 
 /// Makes a lone piece, dresses it and adds it to `parent` (patient 1's image unless told).
 eng::Sprite* add(eng::Node& parent, const Piece& piece, eng::Size win, int patient = 1);
+/// The same for a lone piece of any source the builder makes (an Area too).
+eng::Node* addNode(eng::Node& parent, const Piece& piece, eng::Size win, int patient = 1);
 
 /// A screen's node for a Given row: made by the screen, dressed and added by the builder.
 template <class Id>

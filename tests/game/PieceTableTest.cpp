@@ -144,5 +144,64 @@ TEST(PieceTable, AGivenNodeKeepsWhatItHadWhereTheRowSaysNothing) {
     EXPECT_EQ(figure->getOpacity(), 100);
 }
 
+// An area is a plain node (no picture to draw or aim at), centred like every other row;
+// rows bind to the elements of an array member as they do to single members.
+enum class Hit { Bar, Zone, Count };
+struct Areas {
+    std::array<eng::Node*, 2> hits{};
+};
+constexpr std::array<Row<Hit>, int(Hit::Count)> kHits{{
+    {.id = Hit::Bar,
+     .source = Source::Area,
+     .blank = {270, 30},
+     .z = 3,
+     .place = Place::Points,
+     .at = {122, 730},
+     .look = {.visible = false, .rotation = -37}},
+    {.id = Hit::Zone,
+     .source = Source::Area,
+     .blank = {80, 130},
+     .place = Place::Points,
+     .at = {9, 9}},
+}};
+constexpr std::array<pieces::Binding<Areas, Hit>, int(Hit::Count)> kHitMembers{{
+    pieces::bind<&Areas::hits, 1>(Hit::Bar),
+    pieces::bind<&Areas::hits, 0>(Hit::Zone),
+}};
+static_assert(pieces::checked(kHits, kHitMembers));
+
+struct SpriteAreas {
+    std::array<eng::Sprite*, 2> hits{};
+};
+constexpr std::array<pieces::Binding<SpriteAreas, Hit>, int(Hit::Count)> kSpriteOnArea{{
+    pieces::bind<&SpriteAreas::hits, 0>(Hit::Bar),
+    pieces::bind<&SpriteAreas::hits, 1>(Hit::Zone),
+}};
+static_assert(!pieces::checked(kHits, kSpriteOnArea), "a sprite member on an area row");
+
+TEST(PieceTable, AnAreaIsAPlainCentredNodeOfItsSizeAndFillsItsArrayElement) {
+    test::Harness harness({.launch = false});
+    auto* layer = eng::Layer::create();
+    Areas areas;
+    pieces::build(areas, *layer, kHits, kHitMembers, {640, 960});
+    eng::Node* bar = areas.hits[1];
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(dynamic_cast<eng::Sprite*>(bar), nullptr);
+    EXPECT_EQ(bar->getContentSize(), eng::Size(270, 30));
+    EXPECT_EQ(bar->getAnchorPoint(), eng::Vec2(0.5f, 0.5f));
+    EXPECT_EQ(bar->getPosition(), eng::Vec2(122, 730));
+    EXPECT_EQ(bar->getRotation(), -37);
+    EXPECT_FALSE(bar->isVisible());
+    EXPECT_EQ(areas.hits[0]->getContentSize(), eng::Size(80, 130));
+    // Built in row order: the bar first, whatever element it fills.
+    EXPECT_EQ(layer->getChildren(), (std::vector<eng::Node*>{bar, areas.hits[0]}));
+
+    const pieces::Piece lone{.source = Source::Area, .blank = {4, 6}, .place = Place::Points};
+    eng::Node* area = pieces::addNode(*layer, lone, {640, 960});
+    EXPECT_EQ(area->getParent(), layer);
+    EXPECT_EQ(area->getBoundingBox().size, eng::Size(4, 6));
+    EXPECT_EQ(area->getBoundingBox().origin, eng::Vec2(-2, -3));
+}
+
 }  // namespace
 }  // namespace plumbrix
