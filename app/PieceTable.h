@@ -126,6 +126,13 @@ constexpr Spec specOf(const Row<Id>& row, int patient) {
 /// A piece that stands alone (a background, a next button): the same fields, no table.
 using Piece = Row<Lone>;
 
+/// The same piece put at `where`: one of a list of pieces from a table of points.
+template <class Id>
+constexpr Row<Id> at(Row<Id> row, eng::Vec2 where) {
+    row.at = where;
+    return row;
+}
+
 /// What a bound member's type can hold.
 enum class Holds : uint8_t { Nothing, Node, Sprite, Particles };
 

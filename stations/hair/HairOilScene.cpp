@@ -61,8 +61,7 @@ void HairOilScene::showpatient() {
 
 void HairOilScene::makesteam() {
     for (std::size_t i = 0; i < steam.size(); ++i) {
-        pieces::Spec spec = pieces::specOf(kSteam, 1);
-        spec.at = kSteamAt[i];
+        const pieces::Spec spec = pieces::specOf(pieces::at(kSteam, kSteamAt[i]), 1);
         steam[i] = static_cast<eng::ParticleSystem*>(pieces::make(spec));  // a particles piece
         pieces::dress(*steam[i], spec, *this, winsize);
         steam[i]->stopSystem();

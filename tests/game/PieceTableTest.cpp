@@ -141,6 +141,11 @@ TEST(PieceTable, ALonePieceOrOneRowAloneIsMadeDressedAndAdded) {
     EXPECT_EQ(given->getPosition(), eng::Vec2(3, 4));
     EXPECT_EQ(given->getZOrder(), 2);
     EXPECT_EQ(given->getTag(), 5);
+    // One of a list: the same piece at another point.
+    auto* next =
+        pieces::add(*layer, eng::Sprite::create(), pieces::at(kButton, {7, 8}), {640, 960});
+    EXPECT_EQ(next->getPosition(), eng::Vec2(7, 8));
+    EXPECT_EQ(next->getTag(), 5);
 
     // A row of a table on its own, with the second patient's image where it has one.
     constexpr Row<Bit> kPictured{.id = Bit::Dot, .image = "one.png", .image2 = "two.png", .z = 1};
