@@ -6,6 +6,7 @@
 
 #include "app/PieceTable.h"
 #include "engine/base/Geometry.h"
+#include "stations/hair/HairRoom.h"
 
 namespace plumbrix::hairchange {
 
@@ -62,8 +63,8 @@ using pieces::Place;
 using pieces::Source;
 // clang-format off
 inline constexpr std::array<pieces::Row<Part>, int(Part::Count)> kParts{{
-    {.id = Part::Background, .image = "curescene/bg.png", .at = {0.5f, 0.5f}},
-    {.id = Part::Figure, .source = Source::Given, .place = Place::Kept},
+    hairroom::background(Part::Background),
+    hairroom::figure(Part::Figure),
     {.id = Part::Strip, .source = Source::Given, .z = 1, .at = {0, -0.08f}},
     {.id = Part::Book, .image = "hairchangescene/book.png", .at = {0.460938f, 0.104167f}},
     {.id = Part::BookMiddle, .image = "hairchangescene/mid-book.png", .z = 2,

@@ -6,6 +6,7 @@
 
 #include "app/PieceTable.h"
 #include "engine/base/Geometry.h"
+#include "stations/hair/HairRoom.h"
 
 namespace plumbrix::hairdots {
 
@@ -22,16 +23,12 @@ enum class Part {
     Count
 };
 
-using pieces::Place;
-using pieces::Source;
 // clang-format off
 inline constexpr std::array<pieces::Row<Part>, int(Part::Count)> kParts{{
-    {.id = Part::Background, .image = "curescene/bg.png", .at = {0.5f, 0.5f}},
-    {.id = Part::Figure, .source = Source::Given, .place = Place::Kept},
-    {.id = Part::Table, .image = "curescene/tool/tabel.png", .place = Place::OnFloor,
-     .at = {0.5f, 0}},
-    {.id = Part::Tray, .image = "curescene/tool/tray.png", .place = Place::OnFloor,
-     .at = {0.5f, 0}},
+    hairroom::background(Part::Background),
+    hairroom::figure(Part::Figure),
+    hairroom::table(Part::Table),
+    hairroom::tray(Part::Tray),
     {.id = Part::TableInjector, .image = "hairdotingscene/injetor-tabel.png", .z = 2,
      .at = {0.5f, 0.070417f}},
     // The needle's tip, the injector's bottom-right corner, sits on its position; tag 1 while

@@ -6,6 +6,7 @@
 
 #include "app/PieceTable.h"
 #include "engine/base/Geometry.h"
+#include "stations/hair/HairRoom.h"
 
 namespace plumbrix::oil {
 
@@ -16,12 +17,10 @@ using pieces::Place;
 using pieces::Source;
 // clang-format off
 inline constexpr std::array<pieces::Row<Part>, int(Part::Count)> kParts{{
-    {.id = Part::Background, .image = "curescene/bg.png", .at = {0.5f, 0.5f}},
-    {.id = Part::Figure, .source = Source::Given, .place = Place::Kept},
-    {.id = Part::Table, .image = "curescene/tool/tabel.png", .place = Place::OnFloor,
-     .at = {0.5f, 0}},
-    {.id = Part::Tray, .image = "curescene/tool/tray.png", .place = Place::OnFloor,
-     .at = {0.5f, 0}},
+    hairroom::background(Part::Background),
+    hairroom::figure(Part::Figure),
+    hairroom::table(Part::Table),
+    hairroom::tray(Part::Tray),
     {.id = Part::Bottle, .image = "oilscene/bottle.png", .place = Place::OnFloor,
      .at = {0.5f, 0}, .look = {.pulses = true}},
     // Shown once the oil is rubbed in; its foot one own height up.
