@@ -148,11 +148,12 @@ TEST(PieceTable, ALonePieceOrOneRowAloneIsMadeDressedAndAdded) {
     EXPECT_EQ(next->getTag(), 5);
 
     // A row of a table on its own, with the second patient's image where it has one.
-    constexpr Row<Bit> kPictured{.id = Bit::Dot, .image = "one.png", .image2 = "two.png", .z = 1};
+    constexpr Row<Bit> kPictured{
+        .id = Bit::Dot, .image = "selection/1.png", .image2 = "selection/2.png", .z = 1};
     eng::Sprite* second = pieces::add(*layer, kPictured, {640, 960}, 2);
-    EXPECT_EQ(second->imageName(), "two.png");
+    EXPECT_EQ(second->imageName(), "selection/2.png");
     EXPECT_EQ(second->getPosition(), eng::Vec2(0, 0));
-    EXPECT_EQ(pieces::add(*layer, kPictured, {640, 960})->imageName(), "one.png");
+    EXPECT_EQ(pieces::add(*layer, kPictured, {640, 960})->imageName(), "selection/1.png");
 }
 
 TEST(PieceTable, PlacesReadAsTheirNamesSay) {
