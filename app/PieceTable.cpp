@@ -69,8 +69,12 @@ void applyLook(eng::Node& node, const Look& look) {
     if (look.opacity != plain.opacity) node.setOpacity(look.opacity);
     if (look.scale != plain.scale) node.setScale(look.scale);
     if (look.rotation != plain.rotation) node.setRotation(look.rotation);
-    if (look.flipX)
-        if (auto* sprite = dynamic_cast<eng::Sprite*>(&node)) sprite->setFlipX(true);
+    if (look.flipX || look.color != plain.color) {
+        if (auto* sprite = dynamic_cast<eng::Sprite*>(&node)) {
+            if (look.flipX) sprite->setFlipX(true);
+            if (look.color != plain.color) sprite->setColor(look.color);
+        }
+    }
     if (look.pulses) node.runAction(pulseForever());
 }
 
@@ -86,11 +90,14 @@ void dress(eng::Node& node, const Spec& spec, eng::Node& parent, eng::Size win) 
     if (spec.tag != kNoTag) node.setTag(spec.tag);
 }
 
-eng::Sprite* add(eng::Node& parent, const Piece& piece, eng::Size win, int patient) {
-    const Spec spec = specOf(piece, patient);
-    auto* sprite = static_cast<eng::Sprite*>(make(spec));  // a lone piece is a sprite row
+eng::Sprite* addSprite(eng::Node& parent, const Spec& spec, eng::Size win) {
+    auto* sprite = static_cast<eng::Sprite*>(make(spec));  // a sprite row
     dress(*sprite, spec, parent, win);
     return sprite;
+}
+
+eng::Sprite* add(eng::Node& parent, const Piece& piece, eng::Size win, int patient) {
+    return addSprite(parent, specOf(piece, patient), win);
 }
 
 eng::Node* addNode(eng::Node& parent, const Piece& piece, eng::Size win, int patient) {

@@ -67,7 +67,8 @@ struct Look {
     float scale = 1.0f;
     float rotation = 0.0f;  ///< degrees, clockwise
     bool flipX = false;
-    bool pulses = false;  ///< runs the shared pulse for ever
+    bool pulses = false;   ///< runs the shared pulse for ever
+    eng::Color3B color{};  ///< a sprite's tint; white leaves it
 };
 inline constexpr Look kShown{};
 inline constexpr Look kHidden{.visible = false};
@@ -125,6 +126,13 @@ constexpr Spec specOf(const Row<Id>& row, int patient) {
 }
 /// A piece that stands alone (a background, a next button): the same fields, no table.
 using Piece = Row<Lone>;
+
+/// The same piece put at `where`: one of a list of pieces from a table of points.
+template <class Id>
+constexpr Row<Id> at(Row<Id> row, eng::Vec2 where) {
+    row.at = where;
+    return row;
+}
 
 /// What a bound member's type can hold.
 enum class Holds : uint8_t { Nothing, Node, Sprite, Particles };
@@ -240,14 +248,35 @@ eng::Node* make(const Spec& spec);
 /// Gives a built node its row's anchor, position, look and tag, and adds it to `parent`.
 void dress(eng::Node& node, const Spec& spec, eng::Node& parent, eng::Size win);
 
+/// Makes the sprite of a sprite row, dresses it and adds it to `parent`.
+eng::Sprite* addSprite(eng::Node& parent, const Spec& spec, eng::Size win);
+
 /// Makes a lone piece, dresses it and adds it to `parent` (patient 1's image unless told).
 eng::Sprite* add(eng::Node& parent, const Piece& piece, eng::Size win, int patient = 1);
 /// The same for a lone piece of any source the builder makes (an Area too).
 eng::Node* addNode(eng::Node& parent, const Piece& piece, eng::Size win, int patient = 1);
 
+/// Makes one row of a table on its own (a piece made anew later), dresses it and adds it.
+template <class Id>
+eng::Sprite* add(eng::Node& parent, const Row<Id>& row, eng::Size win, int patient = 1) {
+    return addSprite(parent, specOf(row, patient), win);
+}
+
+/// Dresses a node the screen made (a menu, a button, a label) as `piece` says and adds it.
+template <class T>
+T* add(eng::Node& parent, T* node, const Piece& piece, eng::Size win) {
+    dress(*node, specOf(piece, 1), parent, win);
+    return node;
+}
+
 /// A screen's node for a Given row: made by the screen, dressed and added by the builder.
 template <class Id>
 using GivenMaker = std::function<eng::Node*(Id id)>;
+
+/// A screen's work on a row's node once it is dressed, stored and added, before the next row is
+/// built: what must happen in building order (the figure's pose, a list between two rows).
+template <class Id>
+using AfterRow = std::function<void(Id id, eng::Node& node)>;
 
 /// Builds every row in order under `layer`, stores each node in its bound member and gives
 /// the nodes back by row.
@@ -255,7 +284,8 @@ template <class Owner, class Id, std::size_t N>
 std::array<eng::Node*, N> build(Owner& owner, eng::Node& layer, const std::array<Row<Id>, N>& rows,
                                 const std::array<Binding<Owner, Id>, N>& members, eng::Size win,
                                 int patient = 1,
-                                const std::type_identity_t<GivenMaker<Id>>& given = {}) {
+                                const std::type_identity_t<GivenMaker<Id>>& given = {},
+                                const std::type_identity_t<AfterRow<Id>>& after = {}) {
     std::array<eng::Node*, N> built{};
     for (std::size_t i = 0; i < N; ++i) {
         const Row<Id>& row = rows[i];
@@ -265,6 +295,7 @@ std::array<eng::Node*, N> build(Owner& owner, eng::Node& layer, const std::array
         dress(*node, spec, parent, win);
         built[i] = node;
         if (members[i].store) members[i].store(owner, node);
+        if (after) after(row.id, *node);
     }
     return built;
 }

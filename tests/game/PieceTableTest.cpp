@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "Harness.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/ParticleSystem.h"
@@ -41,6 +44,7 @@ constexpr std::array<Row<Bit>, int(Bit::Count)> kBits{{
      .blank = {4, 4},
      .place = Place::Points,
      .at = {1, 2},
+     .look = {.flipX = true, .color = {0, 0, 0}},
      .anchor = {0, 1}},
 }};
 constexpr std::array<pieces::Binding<Holder, Bit>, int(Bit::Count)> kMembers{{
@@ -96,6 +100,60 @@ TEST(PieceTable, BuildsEveryRowUnderItsParentAndKeepsTheBoundMembers) {
     EXPECT_EQ(holder.pin->getTag(), 7);
     EXPECT_EQ(built[2]->getPosition(), eng::Vec2(1, 2));
     EXPECT_EQ(built[2]->getAnchorPoint(), eng::Vec2(0, 1));
+    auto* dot = static_cast<eng::Sprite*>(built[2]);
+    EXPECT_TRUE(dot->isFlipX());
+    EXPECT_EQ(dot->getColor(), eng::Color3B(0, 0, 0));
+    EXPECT_EQ(holder.board->getColor(), eng::Color3B{});
+}
+
+TEST(PieceTable, WorkAfterARowRunsOnceItIsAddedAndBeforeTheNextRowIsBuilt) {
+    test::Harness harness({.launch = false});
+    auto* layer = eng::Layer::create();
+    Holder holder;
+    struct Seen {
+        Bit bit;
+        bool added;
+        std::size_t nodes;  // built so far, under the layer and the board
+        bool operator==(const Seen&) const = default;
+    };
+    std::vector<Seen> seen;
+    auto after = [&](Bit bit, eng::Node& node) {
+        const std::size_t onBoard = holder.board ? holder.board->getChildren().size() : 0;
+        seen.push_back({bit, node.getParent() != nullptr, layer->getChildren().size() + onBoard});
+        if (bit == Bit::Pin) {
+            EXPECT_EQ(holder.pin, &node);
+        }
+    };
+    pieces::build(holder, *layer, kBits, kMembers, {640, 960}, 1, {}, after);
+    EXPECT_EQ(seen,
+              (std::vector<Seen>{{Bit::Board, true, 1}, {Bit::Pin, true, 2}, {Bit::Dot, true, 3}}));
+}
+
+TEST(PieceTable, ALonePieceOrOneRowAloneIsMadeDressedAndAdded) {
+    test::Harness harness({.launch = false});
+    auto* layer = eng::Layer::create();
+    layer->setContentSize({640, 960});
+    constexpr pieces::Piece kButton{
+        .source = Source::Given, .z = 2, .place = Place::Points, .at = {3, 4}, .tag = 5};
+    auto* given = eng::Sprite::create();
+    EXPECT_EQ(pieces::add(*layer, given, kButton, {640, 960}), given);
+    EXPECT_EQ(given->getParent(), layer);
+    EXPECT_EQ(given->getPosition(), eng::Vec2(3, 4));
+    EXPECT_EQ(given->getZOrder(), 2);
+    EXPECT_EQ(given->getTag(), 5);
+    // One of a list: the same piece at another point.
+    auto* next =
+        pieces::add(*layer, eng::Sprite::create(), pieces::at(kButton, {7, 8}), {640, 960});
+    EXPECT_EQ(next->getPosition(), eng::Vec2(7, 8));
+    EXPECT_EQ(next->getTag(), 5);
+
+    // A row of a table on its own, with the second patient's image where it has one.
+    constexpr Row<Bit> kPictured{
+        .id = Bit::Dot, .image = "selection/1.png", .image2 = "selection/2.png", .z = 1};
+    eng::Sprite* second = pieces::add(*layer, kPictured, {640, 960}, 2);
+    EXPECT_EQ(second->imageName(), "selection/2.png");
+    EXPECT_EQ(second->getPosition(), eng::Vec2(0, 0));
+    EXPECT_EQ(pieces::add(*layer, kPictured, {640, 960})->imageName(), "selection/1.png");
 }
 
 TEST(PieceTable, PlacesReadAsTheirNamesSay) {
