@@ -13,10 +13,10 @@ class Texture;
 
 /// How a quad's colour meets what is already drawn; the pairs particle and sheet tools write.
 enum class Blend : unsigned char {
-    Alpha,              ///< src * a + dst * (1 - a): straight alpha, the default
-    Additive,           ///< src * a + dst: light
-    PremultipliedAlpha, ///< src + dst * (1 - a): pixels already multiplied by their alpha
-    One,                ///< src + dst: one/one
+    Alpha,               ///< src * a + dst * (1 - a): straight alpha, the default
+    Additive,            ///< src * a + dst: light
+    PremultipliedAlpha,  ///< src + dst * (1 - a): pixels already multiplied by their alpha
+    One,                 ///< src + dst: one/one
 };
 
 struct DrawQuad {
@@ -26,6 +26,11 @@ struct DrawQuad {
     AffineTransform transform;         ///< node space -> design space; the quad is (0,0)-size
     Color4B color;                     ///< tint and opacity (a = node opacity)
     bool flipX = false;
+    /// The source lies a quarter turn clockwise in the texture (as packers store frames):
+    /// `source` is the rectangle as it lies, so the upright picture is source.height wide.
+    bool sourceRotated = false;
+    /// With PremultipliedAlpha and One the texture's colours are taken as multiplied by their
+    /// alpha, so the quad's opacity scales them too.
     Blend blend = Blend::Alpha;
 };
 

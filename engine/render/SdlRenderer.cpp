@@ -16,32 +16,90 @@
 
 namespace eng {
 
+// One picture of a texture as SDL holds it, with what it is set to now (to skip calls that
+// change nothing).
+struct SdlRenderer::Face {
+    SDL_Texture* sdl = nullptr;
+    unsigned version = 0;
+    uint8_t r = 255, g = 255, b = 255, a = 255;
+    SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
+};
+
+// The faces an upload may hold: the pixels as they are, and two made for the premultiplied
+// pairs where the renderer cannot compose their blend modes (see blendPlan).
+enum class SdlRenderer::Pixels : unsigned char { AsIs, Straight, Opaque };
+constexpr std::size_t kFaceCount = 3;
+
 // One uploaded texture. Slots live in a process-wide pool and are never freed, so a handle
 // left in a texture after its renderer went away still points at memory that says whose it
 // is (owner and renderer are checked on every use).
 struct SdlRenderer::Upload {
     const Texture* owner = nullptr;
     const SdlRenderer* renderer = nullptr;
-    SDL_Texture* sdl = nullptr;
-    unsigned version = 0;
+    Face faces[kFaceCount];
     int width = 0, height = 0;
     std::size_t index = 0;  ///< position in the renderer's uploads_
-    // What the SDL texture is set to now, to skip calls that change nothing.
-    uint8_t r = 255, g = 255, b = 255, a = 255;
-    SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
+    Face& face(Pixels p) { return faces[std::size_t(p)]; }
+};
+
+// How the SDL renderer draws each blend, and why:
+// - Alpha and Additive are SDL's own BLEND and ADD, the same sums, on every renderer.
+// - PremultipliedAlpha (one, one minus source alpha) and One (one, one) are composed blend
+//   modes where the renderer takes them (SDL_SetTextureBlendMode succeeds: the accelerated
+//   ones); the quad's tint is then multiplied by its opacity, as premultiplied colours are.
+// - The software renderer refuses composed modes, so there the same sums come from its own
+//   modes over a face of the texture made for the purpose, exact to rounding:
+//   PremultipliedAlpha is BLEND over the pixels divided by their alpha (straight again), One
+//   is ADD over the pixels with their alpha set to 255 (the quad's opacity still scales
+//   them). A picture brighter than its alpha allows (not truly premultiplied) clamps at
+//   white there.
+// - Untextured quads need no composed mode: a solid colour times its opacity sums the same
+//   under PremultipliedAlpha as under BLEND, and under One as under ADD.
+struct SdlRenderer::BlendPlan {
+    Pixels pixels;
+    SDL_BlendMode mode;
+    bool premultiplyColor;
 };
 
 namespace {
 
-// Until the premultiplied pairs get their own modes, each maps to its nearest SDL mode.
 SDL_BlendMode sdlBlend(Blend blend) {
     switch (blend) {
         case Blend::Alpha:
-        case Blend::PremultipliedAlpha: return SDL_BLENDMODE_BLEND;
+        case Blend::PremultipliedAlpha:
+            return SDL_BLENDMODE_BLEND;
         case Blend::Additive:
-        case Blend::One: return SDL_BLENDMODE_ADD;
+        case Blend::One:
+            return SDL_BLENDMODE_ADD;
     }
     return SDL_BLENDMODE_BLEND;
+}
+
+SDL_BlendMode composedBlend(Blend blend) {
+    SDL_BlendFactor dst =
+        blend == Blend::One ? SDL_BLENDFACTOR_ONE : SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA;
+    return SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ONE, dst, SDL_BLENDOPERATION_ADD,
+                                      SDL_BLENDFACTOR_ONE, dst, SDL_BLENDOPERATION_ADD);
+}
+
+bool premultipliedPair(Blend blend) {
+    return blend == Blend::PremultipliedAlpha || blend == Blend::One;
+}
+
+uint8_t times(uint8_t c, uint8_t a) {
+    return uint8_t((unsigned(c) * a + 127) / 255);
+}
+
+Color4B premultiplied(Color4B c) {
+    return Color4B{times(c.r, c.a), times(c.g, c.a), times(c.b, c.a), c.a};
+}
+
+// False when SDL refuses the mode (a composed one on the software renderer).
+bool setBlend(SdlRenderer::Face& f, SDL_BlendMode mode) {
+    if (f.blend == mode) return true;
+    if (SDL_SetTextureBlendMode(f.sdl, mode) != 0) return false;
+    f.blend = mode;
+    return true;
 }
 
 // The renderers alive, so the cache's one drop observer reaches each. This and the slot pool
@@ -69,12 +127,24 @@ bool perpendicular(float ux, float uy, float vx, float vy) {
 }
 
 // Engine textures are R, G, B, A bytes; the software renderer blends ARGB8888 fastest.
-std::vector<uint32_t> toArgb(const std::vector<uint32_t>& rgba) {
+uint32_t argb(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
+    return uint32_t(a) << 24 | uint32_t(r) << 16 | uint32_t(g) << 8 | b;
+}
+
+uint8_t straight(uint8_t c, uint8_t a) {
+    return a == 0 ? 0 : uint8_t(std::min(255u, (unsigned(c) * 255 + a / 2) / a));
+}
+
+std::vector<uint32_t> toArgb(const std::vector<uint32_t>& rgba, SdlRenderer::Pixels kind) {
+    using Pixels = SdlRenderer::Pixels;
     std::vector<uint32_t> out(rgba.size());
     for (std::size_t i = 0; i < rgba.size(); ++i) {
         uint8_t p[4];
         std::memcpy(p, &rgba[i], 4);
-        out[i] = uint32_t(p[3]) << 24 | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+        if (kind == Pixels::Straight)
+            out[i] = argb(straight(p[0], p[3]), straight(p[1], p[3]), straight(p[2], p[3]), p[3]);
+        else
+            out[i] = argb(p[0], p[1], p[2], kind == Pixels::Opaque ? 255 : p[3]);
     }
     return out;
 }
@@ -100,8 +170,15 @@ SdlRenderer::Upload* takeSlot() {
     return slot;
 }
 
+void destroyFaces(SdlRenderer::Upload& u) {
+    for (auto& f : u.faces) {
+        if (f.sdl) SDL_DestroyTexture(f.sdl);
+        f = {};
+    }
+}
+
 void releaseSlot(SdlRenderer::Upload* slot) {
-    if (slot->sdl) SDL_DestroyTexture(slot->sdl);
+    destroyFaces(*slot);
     *slot = SdlRenderer::Upload{};
     freeSlots().push_back(slot);
 }
@@ -115,6 +192,12 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, SDL_Surface* surface)
     watchTextureCache();
     liveRenderers().push_back(this);
     SDL_GetRendererOutputSize(renderer_, &targetW_, &targetH_);
+    // Which composed modes this renderer takes, asked once of a texture of one pixel.
+    SDL_Texture* probe =
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, 1, 1);
+    for (Blend b : {Blend::PremultipliedAlpha, Blend::One})
+        composes_[std::size_t(b)] = probe && SDL_SetTextureBlendMode(probe, composedBlend(b)) == 0;
+    if (probe) SDL_DestroyTexture(probe);
 }
 
 std::unique_ptr<SdlRenderer> SdlRenderer::forWindow(SDL_Window* window, std::string& error) {
@@ -150,43 +233,48 @@ SdlRenderer::~SdlRenderer() {
 
 SdlRenderer::Upload* SdlRenderer::upload(const Texture& texture) {
     auto* u = static_cast<Upload*>(texture.rendererHandle);
-    if (u && (u->owner != &texture || u->renderer != this)) u = nullptr;
-    if (u && u->sdl && u->version == texture.version) return u;
-    int w = texture.width(), h = texture.height();
-    if (w <= 0 || h <= 0 || texture.pixels().size() != std::size_t(w) * std::size_t(h))
-        return nullptr;
-    if (!u) {
-        u = takeSlot();
-        u->owner = &texture;
-        u->renderer = this;
-        u->index = uploads_.size();
-        uploads_.push_back(u);
-        // The texture keeps the handle for us: the one field the engine leaves to renderers.
-        const_cast<Texture&>(texture).rendererHandle = u;
-    }
-    if (u->sdl && (u->width != w || u->height != h)) {
-        SDL_DestroyTexture(u->sdl);
-        u->sdl = nullptr;
-    }
-    if (!u->sdl) {
-        u->sdl =
-            SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
-        if (!u->sdl) {
-            logError("cannot upload texture '%s': %s", texture.name().c_str(), SDL_GetError());
-            return nullptr;
-        }
-        SDL_SetTextureBlendMode(u->sdl, SDL_BLENDMODE_BLEND);
-        *u = Upload{u->owner, this, u->sdl, 0, w, h, u->index};
-    }
-    std::vector<uint32_t> argb = toArgb(texture.pixels());
-    SDL_UpdateTexture(u->sdl, nullptr, argb.data(), w * 4);
-    u->version = texture.version;
+    if (u && u->owner == &texture && u->renderer == this) return u;
+    u = takeSlot();
+    u->owner = &texture;
+    u->renderer = this;
+    u->index = uploads_.size();
+    uploads_.push_back(u);
+    // The texture keeps the handle for us: the one field the engine leaves to renderers.
+    const_cast<Texture&>(texture).rendererHandle = u;
     return u;
 }
 
-SDL_Texture* SdlRenderer::textureFor(const Texture& texture) {
+SdlRenderer::Face* SdlRenderer::faceFor(const Texture& texture, Pixels kind) {
     Upload* u = upload(texture);
-    return u ? u->sdl : nullptr;
+    Face& f = u->face(kind);
+    if (f.sdl && f.version == texture.version) return &f;
+    int w = texture.width(), h = texture.height();
+    if (w <= 0 || h <= 0 || texture.pixels().size() != std::size_t(w) * std::size_t(h))
+        return nullptr;
+    if (u->width != w || u->height != h) {
+        destroyFaces(*u);
+        u->width = w;
+        u->height = h;
+    }
+    if (!f.sdl) {
+        f.sdl =
+            SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
+        if (!f.sdl) {
+            logError("cannot upload texture '%s': %s", texture.name().c_str(), SDL_GetError());
+            return nullptr;
+        }
+        SDL_SetTextureBlendMode(f.sdl, SDL_BLENDMODE_BLEND);
+        f = Face{f.sdl};
+    }
+    std::vector<uint32_t> pixels = toArgb(texture.pixels(), kind);
+    SDL_UpdateTexture(f.sdl, nullptr, pixels.data(), w * 4);
+    f.version = texture.version;
+    return &f;
+}
+
+SDL_Texture* SdlRenderer::textureFor(const Texture& texture) {
+    Face* f = faceFor(texture, Pixels::AsIs);
+    return f ? f->sdl : nullptr;
 }
 
 void SdlRenderer::forget(const Texture* texture) {
@@ -198,6 +286,12 @@ void SdlRenderer::forget(const Texture* texture) {
     uploads_.pop_back();
     releaseSlot(u);
     const_cast<Texture*>(texture)->rendererHandle = nullptr;
+}
+
+SdlRenderer::BlendPlan SdlRenderer::blendPlan(Blend blend) const {
+    if (!premultipliedPair(blend)) return {Pixels::AsIs, sdlBlend(blend), false};
+    if (composes_[std::size_t(blend)]) return {Pixels::AsIs, composedBlend(blend), true};
+    return {blend == Blend::One ? Pixels::Opaque : Pixels::Straight, sdlBlend(blend), false};
 }
 
 // ---- frame ----
@@ -222,24 +316,53 @@ void SdlRenderer::endFrame() {
         SDL_RenderPresent(renderer_);
 }
 
+namespace {
+
+// The same quad over its source as it lies in the texture: the picture's x runs down the laid
+// source and its y (up) along it, so a rotated frame takes SDL's turned and mirrored copies.
+DrawQuad asLaid(const DrawQuad& q) {
+    DrawQuad laid = q;
+    const float w = q.size.width, h = q.size.height;
+    // From the laid source's node space (x along it, y up) to the quad's.
+    laid.transform = q.transform * (q.flipX ? AffineTransform{0, 1, 1, 0, 0, 0}
+                                            : AffineTransform{0, 1, -1, 0, w, 0});
+    laid.size = Size(h, w);
+    laid.flipX = false;
+    laid.sourceRotated = false;
+    return laid;
+}
+
+}  // namespace
+
 void SdlRenderer::drawQuad(const DrawQuad& q) {
     bool clippedAway = !clips_.empty() && (clips_.back().w <= 0 || clips_.back().h <= 0);
     if (clippedAway || q.color.a == 0 || q.size.width <= 0 || q.size.height <= 0) {
         ++counts_.skipped;
         return;
     }
+    if (q.texture && q.sourceRotated) return drawQuad(asLaid(q));
     AffineTransform m = toTarget_ * q.transform;
     if (!q.texture) return drawSolid(q, m);
-    Upload* u = upload(*q.texture);
-    if (!u) {
+    BlendPlan plan = blendPlan(q.blend);
+    Face* f = faceFor(*q.texture, plan.pixels);
+    if (f && !setBlend(*f, plan.mode)) {
+        // Refused after all (the probe said yes): the nearest way from now on.
+        logError("the renderer refuses a composed blend mode; drawing it without (%s)",
+                 SDL_GetError());
+        composes_[std::size_t(q.blend)] = false;
+        plan = blendPlan(q.blend);
+        f = faceFor(*q.texture, plan.pixels);
+        if (f) setBlend(*f, plan.mode);
+    }
+    if (!f) {
         ++counts_.skipped;
         return;
     }
-    drawTextured(q, m, *u);
+    drawTextured(q, m, *f, plan.premultiplyColor ? premultiplied(q.color) : q.color);
 }
 
 void SdlRenderer::drawSolid(const DrawQuad& q, const AffineTransform& m) {
-    if (m.b != 0 || m.c != 0) return drawTriangles(q, m, nullptr);
+    if (m.b != 0 || m.c != 0) return drawTriangles(q, m, nullptr, q.color);
     Vec2 p0 = m.apply(Vec2(0, 0)), p1 = m.apply(Vec2(q.size.width, q.size.height));
     SDL_FRect r{std::min(p0.x, p1.x), std::min(p0.y, p1.y), std::fabs(p1.x - p0.x),
                 std::fabs(p1.y - p0.y)};
@@ -249,23 +372,22 @@ void SdlRenderer::drawSolid(const DrawQuad& q, const AffineTransform& m) {
     ++counts_.rects;
 }
 
-void SdlRenderer::drawTextured(const DrawQuad& q, const AffineTransform& m, Upload& u) {
+void SdlRenderer::drawTextured(const DrawQuad& q, const AffineTransform& m, Face& f,
+                               Color4B color) {
     // Texture space: u runs along the quad's x, v down from its top edge.
     float w = q.size.width, h = q.size.height;
     float ux = m.a, uy = m.b, vx = -m.c, vy = -m.d;
-    if (!perpendicular(ux, uy, vx, vy)) return drawTriangles(q, m, &u);
-    SDL_BlendMode blend = sdlBlend(q.blend);
-    if (u.blend != blend) SDL_SetTextureBlendMode(u.sdl, u.blend = blend);
-    if (u.r != q.color.r || u.g != q.color.g || u.b != q.color.b) {
-        SDL_SetTextureColorMod(u.sdl, u.r = q.color.r, u.g = q.color.g, u.b = q.color.b);
+    if (!perpendicular(ux, uy, vx, vy)) return drawTriangles(q, m, &f, color);
+    if (f.r != color.r || f.g != color.g || f.b != color.b) {
+        SDL_SetTextureColorMod(f.sdl, f.r = color.r, f.g = color.g, f.b = color.b);
     }
-    if (u.a != q.color.a) SDL_SetTextureAlphaMod(u.sdl, u.a = q.color.a);
+    if (f.a != color.a) SDL_SetTextureAlphaMod(f.sdl, f.a = color.a);
     SDL_Rect src{int(std::lround(q.source.origin.x)), int(std::lround(q.source.origin.y)),
                  int(std::lround(q.source.size.width)), int(std::lround(q.source.size.height))};
     Vec2 topLeft = m.apply(Vec2(0, h));
     if (uy == 0 && vx == 0 && ux > 0 && vy > 0 && !q.flipX) {
         SDL_FRect dst{topLeft.x, topLeft.y, ux * w, vy * h};
-        SDL_RenderCopyF(renderer_, u.sdl, &src, &dst);
+        SDL_RenderCopyF(renderer_, f.sdl, &src, &dst);
         ++counts_.copies;
         return;
     }
@@ -277,26 +399,26 @@ void SdlRenderer::drawTextured(const DrawQuad& q, const AffineTransform& m, Uplo
     Vec2 centre = m.apply(Vec2(w / 2, h / 2));
     SDL_FRect dst{centre.x - dw / 2, centre.y - dh / 2, dw, dh};
     auto flip = (mirrored != q.flipX) ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE;
-    SDL_RenderCopyExF(renderer_, u.sdl, &src, &dst, double(angle), nullptr, flip);
+    SDL_RenderCopyExF(renderer_, f.sdl, &src, &dst, double(angle), nullptr, flip);
     ++counts_.rotatedCopies;
 }
 
-void SdlRenderer::drawTriangles(const DrawQuad& q, const AffineTransform& m, Upload* u) {
+void SdlRenderer::drawTriangles(const DrawQuad& q, const AffineTransform& m, Face* f,
+                                Color4B color) {
     float w = q.size.width, h = q.size.height;
     const Vec2 corners[4] = {{0, h}, {w, h}, {w, 0}, {0, 0}};  // TL, TR, BR, BL
     float s0 = 0, s1 = 1, t0 = 0, t1 = 1;
-    if (u) {
-        s0 = q.source.minX() / float(u->width);
-        s1 = q.source.maxX() / float(u->width);
-        t0 = q.source.minY() / float(u->height);
-        t1 = q.source.maxY() / float(u->height);
+    if (f) {
+        const float tw = float(q.texture->width()), th = float(q.texture->height());
+        s0 = q.source.minX() / tw;
+        s1 = q.source.maxX() / tw;
+        t0 = q.source.minY() / th;
+        t1 = q.source.maxY() / th;
         if (q.flipX) std::swap(s0, s1);
         // Vertex colours carry tint and opacity here; keep the texture's own at white.
-        if (u->r != 255 || u->g != 255 || u->b != 255)
-            SDL_SetTextureColorMod(u->sdl, u->r = 255, u->g = 255, u->b = 255);
-        if (u->a != 255) SDL_SetTextureAlphaMod(u->sdl, u->a = 255);
-        SDL_BlendMode blend = sdlBlend(q.blend);
-        if (u->blend != blend) SDL_SetTextureBlendMode(u->sdl, u->blend = blend);
+        if (f->r != 255 || f->g != 255 || f->b != 255)
+            SDL_SetTextureColorMod(f->sdl, f->r = 255, f->g = 255, f->b = 255);
+        if (f->a != 255) SDL_SetTextureAlphaMod(f->sdl, f->a = 255);
     } else {
         SDL_SetRenderDrawBlendMode(renderer_, sdlBlend(q.blend));
     }
@@ -304,10 +426,10 @@ void SdlRenderer::drawTriangles(const DrawQuad& q, const AffineTransform& m, Upl
     SDL_Vertex v[4];
     for (int i = 0; i < 4; ++i) {
         Vec2 p = m.apply(corners[i]);
-        v[i] = SDL_Vertex{{p.x, p.y}, sdlColor(q.color), {tex[i][0], tex[i][1]}};
+        v[i] = SDL_Vertex{{p.x, p.y}, sdlColor(color), {tex[i][0], tex[i][1]}};
     }
     const int indices[6] = {0, 1, 2, 0, 2, 3};
-    SDL_RenderGeometry(renderer_, u ? u->sdl : nullptr, v, 4, indices, 6);
+    SDL_RenderGeometry(renderer_, f ? f->sdl : nullptr, v, 4, indices, 6);
     ++counts_.geometry;
 }
 

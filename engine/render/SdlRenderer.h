@@ -68,13 +68,19 @@ public:
 
     /// An uploaded texture (defined in the source; the slots outlive renderers).
     struct Upload;
+    /// One SDL texture of an upload, and which pixels it holds.
+    struct Face;
+    enum class Pixels : unsigned char;
 
 private:
+    struct BlendPlan;
     SdlRenderer(SDL_Renderer* renderer, SDL_Surface* surface);
     Upload* upload(const Texture& texture);
+    Face* faceFor(const Texture& texture, Pixels kind);
+    BlendPlan blendPlan(Blend blend) const;
     void drawSolid(const DrawQuad& q, const AffineTransform& m);
-    void drawTextured(const DrawQuad& q, const AffineTransform& m, Upload& u);
-    void drawTriangles(const DrawQuad& q, const AffineTransform& m, Upload* u);
+    void drawTextured(const DrawQuad& q, const AffineTransform& m, Face& f, Color4B color);
+    void drawTriangles(const DrawQuad& q, const AffineTransform& m, Face* f, Color4B color);
     void applyClip();
 
     SDL_Renderer* renderer_ = nullptr;
@@ -89,6 +95,7 @@ private:
     bool holdPresent_ = false;
     Counts counts_;
     std::vector<Upload*> uploads_;
+    bool composes_[4] = {};  ///< by Blend: the renderer takes the pair's composed blend mode
 };
 
 }  // namespace eng

@@ -56,15 +56,12 @@ pugi::xml_node rootDict(pugi::xml_document& doc, const std::string& xml, std::st
     return root;
 }
 
-std::vector<std::pair<std::string, pugi::xml_node>> entries(pugi::xml_node dict, std::string& why) {
+std::vector<std::pair<std::string, pugi::xml_node>> entries(pugi::xml_node dict) {
     std::vector<std::pair<std::string, pugi::xml_node>> out;
     for (pugi::xml_node key = dict.child("key"); key; key = key.next_sibling("key")) {
         pugi::xml_node v = key.next_sibling();
         while (v && v.type() != pugi::node_element) v = v.next_sibling();
-        if (!v || std::string_view(v.name()) == "key") {
-            why = std::string("key '") + key.text().get() + "' has no value";
-            return out;
-        }
+        if (v && std::string_view(v.name()) == "key") v = pugi::xml_node();
         out.emplace_back(key.text().get(), v);
     }
     return out;
@@ -106,10 +103,28 @@ std::optional<std::string> string(pugi::xml_node v) {
     return std::string(v.text().get());
 }
 
+std::optional<std::vector<std::string>> strings(pugi::xml_node v) {
+    if (std::string_view(v.name()) != "array") return std::nullopt;
+    std::vector<std::string> out;
+    for (pugi::xml_node item = v.first_child(); item; item = item.next_sibling()) {
+        if (item.type() != pugi::node_element) continue;
+        std::optional<std::string> text = string(item);
+        if (!text) return std::nullopt;
+        out.push_back(std::move(*text));
+    }
+    return out;
+}
+
 std::optional<Vec2> parsePoint(std::string_view text) {
     float n[2];
     if (!readNumbers(text, "{#,#}", n)) return std::nullopt;
     return Vec2(n[0], n[1]);
+}
+
+std::optional<Size> parseSize(std::string_view text) {
+    float n[2];
+    if (!readNumbers(text, "{#,#}", n)) return std::nullopt;
+    return Size(n[0], n[1]);
 }
 
 std::optional<Rect> parseRect(std::string_view text) {

@@ -39,6 +39,7 @@ Sprite::~Sprite() = default;
 
 void Sprite::setTextureRect(const Rect& rect) {
     textureRect_ = rect;
+    packed_ = false;
     setContentSize(rect.size);
 }
 
@@ -54,7 +55,10 @@ void Sprite::setSpriteFrame(SpriteFrame* frame) {
     texture_ = frame->getTexture();
     frame_ = frame;
     imageName_ = frame->getName();
-    setTextureRect(frame->getRect());
+    const SpriteFrame::Layout& l = frame->layout();
+    textureRect_ = l.rect;
+    packed_ = l.rotated || l.premultiplied || l.trim != Rect(Vec2(), l.original);
+    setContentSize(l.original);
 }
 
 void Sprite::draw(Renderer& renderer, const AffineTransform& world) {
@@ -67,7 +71,25 @@ void Sprite::draw(Renderer& renderer, const AffineTransform& world) {
     quad.transform = world;
     quad.color = Color4B{color_.r, color_.g, color_.b, getOpacity()};
     quad.flipX = flipX_;
+    if (packed_) applyPacking(quad, size);
     renderer.drawQuad(quad);
+}
+
+// A packed frame's quad: a trimmed one covers only its stored part, where the untrimmed
+// picture has it (mirrored with the picture), stretched with the content size as a whole
+// frame would be; a rotated one reads its source turned.
+void Sprite::applyPacking(DrawQuad& quad, Size size) const {
+    const SpriteFrame::Layout& l = frame_->layout();
+    quad.sourceRotated = l.rotated;
+    quad.blend = l.premultiplied ? Blend::PremultipliedAlpha : Blend::Alpha;
+    if (l.trim == Rect(Vec2(), l.original)) return;
+    const Rect& trim = l.trim;
+    const Size full = l.original;
+    float sx = full.width > 0 ? size.width / full.width : 1;
+    float sy = full.height > 0 ? size.height / full.height : 1;
+    float x = flipX_ ? full.width - trim.maxX() : trim.minX();
+    quad.size = Size(trim.size.width * sx, trim.size.height * sy);
+    quad.transform = quad.transform * AffineTransform::translation(x * sx, trim.minY() * sy);
 }
 
 }  // namespace eng

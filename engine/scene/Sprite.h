@@ -12,6 +12,7 @@ namespace eng {
 
 class Texture;
 class SpriteFrame;
+struct DrawQuad;
 
 class Sprite : public Node {
 public:
@@ -25,11 +26,14 @@ public:
 
     /// For an untextured sprite: its rectangle (the content size becomes rect.size; it draws
     /// as a solid rectangle of its colour). For a textured one: the texture's sub-rectangle in
-    /// pixels, origin top-left.
+    /// pixels, origin top-left, shown whole and upright.
     void setTextureRect(const Rect& rect);
+    /// The texture pixels drawn, as they lie (a rotated frame's lie turned).
     const Rect& getTextureRect() const { return textureRect_; }
     void setTexture(Texture* texture);
     Texture* getTexture() const { return texture_.get(); }
+    /// Shows a frame: the content size becomes the frame's untrimmed size, and a trimmed or
+    /// rotated frame draws its pixels where the untrimmed, upright picture has them.
     void setSpriteFrame(SpriteFrame* frame);
     /// The frame shown now (for sheet sprites), or nullptr.
     SpriteFrame* getSpriteFrame() const { return frame_.get(); }
@@ -49,11 +53,13 @@ protected:
     ~Sprite() override;
 
 private:
+    void applyPacking(DrawQuad& quad, Size size) const;
     RefPtr<Texture> texture_;
     RefPtr<SpriteFrame> frame_;
     Rect textureRect_;
     Color3B color_;
     bool flipX_ = false;
+    bool packed_ = false;  ///< frame_ is trimmed, rotated or premultiplied: see its layout
     std::string imageName_;
 };
 

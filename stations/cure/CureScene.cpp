@@ -7,6 +7,7 @@
 #include "app/Chain.h"
 #include "engine/actions/Action.h"
 #include "engine/audio/Audio.h"
+#include "engine/base/Files.h"
 #include "engine/base/Log.h"
 #include "engine/director/Director.h"
 #include "engine/director/Transition.h"
@@ -422,7 +423,7 @@ eng::Animate* CureScene::Animation(const char* format, int count, bool restore) 
         if (eng::SpriteFrame* frame = eng::SpriteFrameCache::get().getSpriteFrameByName(name))
             frames.push_back(frame);
         else
-            eng::logError("cure station: no frame %s in the loaded sheets", name);
+            eng::files::reportMissing(name, "no loaded frame sheet has this frame");  // once a run
     }
     play(cure::kSnip);
     return eng::Animate::create(eng::Animation::create(frames, cure::kFrameDelay, restore));

@@ -4,18 +4,26 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 #include "engine/base/Files.h"
 #include "engine/base/Ref.h"
 #include "engine/render/Renderer.h"
+#include "engine/resources/SpriteFrame.h"
 #include "engine/resources/Texture.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/ScrollView.h"
 #include "engine/scene/Sprite.h"
 #include "tests/desktop/Process.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 namespace desktop {
 namespace {
@@ -301,6 +309,474 @@ TEST_F(SdlRendererTest, UploadsFollowTheTextureCache) {
     draw();
     EXPECT_TRUE(near(at(50, 50), kRed));
     eng::files::setAssetRoot(".");
+}
+
+// ---- frame sheets as packers write them, drawn against the plain form ----
+
+namespace sheets {
+
+// The picture every form packs: 20 x 16, its visible part 11 x 7 at (3, 4) (top-left), each
+// pixel a colour of its own (neighbours a step of 15 to 20 apart) and a block inside it half
+// transparent, so a pixel out of place shows.
+constexpr int kW = 20, kH = 16, kTrimX = 3, kTrimY = 4, kTrimW = 11, kTrimH = 7;
+constexpr int kColourStep = 20;
+
+eng::Color4B picture(int x, int y) {
+    if (x < kTrimX || y < kTrimY || x >= kTrimX + kTrimW || y >= kTrimY + kTrimH)
+        return {0, 0, 0, 0};
+    uint8_t a = x >= 6 && x < 9 && y >= 6 && y < 9 ? 128 : 255;
+    return {uint8_t(40 + 15 * x), uint8_t(30 + kColourStep * y), uint8_t(200 - 8 * x - 6 * y), a};
+}
+
+// Where each packing of the picture lies in the one 64 x 64 page.
+struct Placement {
+    int x, y;
+    bool trimmed, rotated;
+};
+constexpr Placement kPlain{0, 0, false, false}, kTrimmed{24, 0, true, false},
+    kRotated{0, 20, false, true}, kTrimmedRotated{24, 20, true, true};
+constexpr int kPage = 64;
+
+eng::Color4B premultiply(eng::Color4B c) {
+    auto times = [&](uint8_t v) { return uint8_t((v * c.a + 127) / 255); };
+    return {times(c.r), times(c.g), times(c.b), c.a};
+}
+
+// The page with every placement; premultiplied when asked.
+void writePage(const std::string& path, bool premultiplied) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, kPage, kPage, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_FillRect(s, nullptr, 0);
+    auto put = [&](int x, int y, eng::Color4B c) {
+        if (premultiplied) c = premultiply(c);
+        uint8_t* p = static_cast<uint8_t*>(s->pixels) + y * s->pitch + x * 4;
+        p[0] = c.r, p[1] = c.g, p[2] = c.b, p[3] = c.a;
+    };
+    for (const Placement& at : {kPlain, kTrimmed, kRotated, kTrimmedRotated}) {
+        int w = at.trimmed ? kTrimW : kW, h = at.trimmed ? kTrimH : kH;
+        int x0 = at.trimmed ? kTrimX : 0, y0 = at.trimmed ? kTrimY : 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                // Turned a quarter clockwise: the picture's top row becomes the right column.
+                int px = at.rotated ? at.x + (h - 1 - y) : at.x + x;
+                int py = at.rotated ? at.y + x : at.y + y;
+                put(px, py, picture(x0 + x, y0 + y));
+            }
+    }
+    ASSERT_EQ(IMG_SavePNG(s, path.c_str()), 0) << IMG_GetError();
+    SDL_FreeSurface(s);
+}
+
+std::string plistWith(const std::string& frames, const std::string& metadata) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+           "<key>frames</key><dict>" +
+           frames + "</dict><key>metadata</key><dict>" + metadata + "</dict></dict></plist>";
+}
+
+std::string meta(int format, const std::string& page, bool premultiplied = false) {
+    return "<key>format</key><integer>" + std::to_string(format) +
+           "</integer><key>textureFileName</key><string>" + page +
+           "</string><key>premultiplyAlpha</key>" + (premultiplied ? "<true/>" : "<false/>");
+}
+
+std::string key(const std::string& k, const std::string& v) {
+    return "<key>" + k + "</key>" + v;
+}
+std::string str(const std::string& v) {
+    return "<string>" + v + "</string>";
+}
+
+// Offset of the trimmed part's centre from the untrimmed centre, y up: {-1.5, 0.5}.
+const std::string kOffset = "{-1.5,0.5}";
+const std::string kSource = "{20,16}";
+
+// Each form of the picture, by frame name, in sheets of formats 0 to 3.
+void writeSheets(const std::string& dir) {
+    const std::string f0 =
+        key("f0 plain.png", "<dict>" + key("x", "<integer>0</integer>") +
+                                key("y", "<integer>0</integer>") +
+                                key("width", "<integer>20</integer>") +
+                                key("height", "<integer>16</integer>") + "</dict>") +
+        key("f0 trimmed.png",
+            "<dict>" + key("x", "<real>24</real>") + key("y", "<real>0</real>") +
+                key("width", "<real>11</real>") + key("height", "<real>7</real>") +
+                key("offsetX", "<real>-1.5</real>") + key("offsetY", "<real>0.5</real>") +
+                key("originalWidth", "<integer>20</integer>") +
+                key("originalHeight", "<integer>-16</integer>") + "</dict>");
+    const std::string f1 = key("f1 trimmed.png", "<dict>" + key("frame", str("{{24,0},{11,7}}")) +
+                                                     key("offset", str(kOffset)) +
+                                                     key("sourceSize", str(kSource)) + "</dict>") +
+                           key("f1 rotated.png", "<dict>" + key("frame", str("{{0,20},{20,16}}")) +
+                                                     key("rotated", "<true/>") + "</dict>");
+    auto f2 = [&](const std::string& prefix) {
+        return key(prefix + "plain.png",
+                   "<dict>" + key("frame", str("{{0,0},{20,16}}")) + key("offset", str("{0,0}")) +
+                       key("rotated", "<false/>") + key("sourceColorRect", str("{{0,0},{20,16}}")) +
+                       key("sourceSize", str(kSource)) + "</dict>") +
+               key(prefix + "trimmed rotated.png",
+                   "<dict>" + key("frame", str("{{24,20},{11,7}}")) + key("offset", str(kOffset)) +
+                       key("rotated", "<true/>") + key("sourceColorRect", str("{{3,4},{11,7}}")) +
+                       key("sourceSize", str(kSource)) + "</dict>");
+    };
+    const std::string f3 =
+        key("f3 trimmed rotated.png",
+            "<dict>" + key("aliases", "<array>" + str("f3 alias.png") + "</array>") +
+                key("spriteOffset", str(kOffset)) + key("spriteSize", str("{11,7}")) +
+                key("spriteSourceSize", str(kSource)) +
+                key("textureRect", str("{{24,20},{11,7}}")) + key("textureRotated", "<true/>") +
+                "</dict>") +
+        key("f3 trimmed.png", "<dict>" + key("spriteOffset", str(kOffset)) +
+                                  key("spriteSourceSize", str(kSource)) +
+                                  key("textureRect", str("{{24,0},{11,7}}")) + "</dict>");
+    std::filesystem::create_directories(dir + "/sheets");
+    test::writeFile(dir + "/sheets/f0.plist", plistWith(f0, meta(0, "page.png")));
+    test::writeFile(dir + "/sheets/f1.plist", plistWith(f1, meta(1, "page.png")));
+    test::writeFile(dir + "/sheets/f2.plist", plistWith(f2("f2 "), meta(2, "page.png")));
+    // The real file's name wins over the name the tool's settings gave it.
+    test::writeFile(dir + "/sheets/f3.plist",
+                    plistWith(f3,
+                              "<key>format</key><integer>3</integer>"
+                              "<key>realTextureFileName</key><string>page.png</string>"
+                              "<key>textureFileName</key><string>page-{v}.png</string>"));
+    // Format 2 again over the same picture premultiplied.
+    test::writeFile(dir + "/sheets/premultiplied.plist",
+                    plistWith(f2("pm "), meta(2, "premultiplied.png", true)));
+}
+
+}  // namespace sheets
+
+class SheetFormsTest : public SdlRendererTest {
+protected:
+    void SetUp() override {
+        SdlRendererTest::SetUp();
+        sheets::writeSheets(dir.path());
+        sheets::writePage(dir.file("sheets/page.png"), false);
+        sheets::writePage(dir.file("sheets/premultiplied.png"), true);
+        eng::files::setAssetRoot(dir.path());
+        eng::files::resetMissing();
+        eng::files::setMissingObserver([this](std::string_view f) { missing.emplace_back(f); });
+        for (const char* sheet : {"f0", "f1", "f2", "f3", "premultiplied"})
+            ASSERT_TRUE(eng::SpriteFrameCache::get().addSpriteFramesWithFile(
+                std::string("sheets/") + sheet + ".plist"))
+                << sheet;
+    }
+    void TearDown() override {
+        SdlRendererTest::TearDown();
+        eng::SpriteFrameCache::get().clear();
+        eng::TextureCache::get().clear();
+        eng::files::setMissingObserver(nullptr);
+        eng::files::resetMissing();
+        eng::files::setAssetRoot(".");
+    }
+
+    // The area around the design centre after drawing `frame` there, looking as `look` says,
+    // over a background of one colour.
+    struct Look {
+        const char* what;
+        float scaleX = 1, scaleY = 1, rotation = 0;
+        bool flipX = false;
+        Vec2 at{320, 480};
+        uint8_t opacity = 255;
+        eng::Color3B tint{255, 255, 255};
+        float parentScaleX = 1;  ///< a parent stretching x skews a turned sprite
+    };
+    std::vector<uint32_t> drawn(const std::string& frame, const Look& look) {
+        root->removeAllChildren();
+        eng::Sprite* ground = eng::Sprite::create();
+        ground->setTextureRect(eng::Rect(0, 0, kArea, kArea));
+        ground->setColor({40, 90, 140});
+        ground->setPosition(320, 480);
+        root->addChild(ground);
+        eng::Node* parent = eng::Node::create();
+        parent->setPosition(look.at);
+        parent->setScale(look.parentScaleX, 1);
+        root->addChild(parent);
+        eng::Sprite* s = eng::Sprite::createWithSpriteFrameName(frame);
+        s->setScale(look.scaleX, look.scaleY);
+        s->setRotation(look.rotation);
+        s->setFlipX(look.flipX);
+        s->setOpacity(look.opacity);
+        s->setColor(look.tint);
+        parent->addChild(s);
+        draw();
+        std::vector<uint32_t> px(size_t(kArea * kArea));
+        SDL_Rect area{320 - kArea / 2, 480 - kArea / 2, kArea, kArea};
+        EXPECT_EQ(SDL_RenderReadPixels(renderer->sdl(), &area, SDL_PIXELFORMAT_ARGB8888, px.data(),
+                                       kArea * 4),
+                  0);
+        return px;
+    }
+    static constexpr int kArea = 120;
+    test::TempDir dir;
+    std::vector<std::string> missing;
+};
+
+// Pixels that differ by more than `tolerance` in a channel: "" when none, else the first few.
+std::string differences(const std::vector<uint32_t>& got, const std::vector<uint32_t>& want,
+                        int width, int tolerance = 0) {
+    std::string out;
+    int count = 0;
+    for (size_t i = 0; i < got.size(); ++i) {
+        bool same = true;
+        for (int shift : {16, 8, 0})
+            same = same && std::abs(int((got[i] >> shift) & 0xff) -
+                                    int((want[i] >> shift) & 0xff)) <= tolerance;
+        if (same) continue;
+        if (++count <= 4) {
+            char buf[96];
+            std::snprintf(buf, sizeof buf, " (%zu,%zu) %06x not %06x", i % size_t(width),
+                          i / size_t(width), got[i] & 0xffffff, want[i] & 0xffffff);
+            out += buf;
+        }
+    }
+    return count ? std::to_string(count) + " pixels differ:" + out : "";
+}
+
+// Pixels of `got` with no pixel of `want` within `reach` pixels that is within `tolerance` of
+// its colour in each channel.
+std::string strays(const std::vector<uint32_t>& got, const std::vector<uint32_t>& want, int width,
+                   int reach, int tolerance) {
+    const int height = int(got.size()) / width;
+    auto close = [&](uint32_t a, uint32_t b) {
+        for (int shift : {16, 8, 0})
+            if (std::abs(int((a >> shift) & 0xff) - int((b >> shift) & 0xff)) > tolerance)
+                return false;
+        return true;
+    };
+    int count = 0;
+    std::string out;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            uint32_t c = got[size_t(y * width + x)];
+            bool near = false;
+            for (int dy = -reach; dy <= reach && !near; ++dy)
+                for (int dx = -reach; dx <= reach && !near; ++dx) {
+                    int nx = x + dx, ny = y + dy;
+                    near = nx >= 0 && ny >= 0 && nx < width && ny < height &&
+                           close(want[size_t(ny * width + nx)], c);
+                }
+            if (near) continue;
+            if (++count <= 4) {
+                char buf[64];
+                std::snprintf(buf, sizeof buf, " (%d,%d) %06x", x, y, c & 0xffffff);
+                out += buf;
+            }
+        }
+    return count ? std::to_string(count) + " pixels astray:" + out : "";
+}
+
+TEST_F(SheetFormsTest, EveryFormDrawsThePlainFramesPixelsWhereverTheSpriteGoes) {
+    const Look kLooks[] = {
+        {"as it is"},
+        {"flipped", 1, 1, 0, true},
+        {"scaled", 2, 3},
+        {"mirrored by its scale", -1, 1},
+        {"turned 90", 1, 1, 90},
+        {"turned 180", 1, 1, 180},
+        {"turned 270 and scaled", 2, 2, 270},
+        {"flipped and turned 90", 1, 1, 90, true},
+        {"flipped, scaled and turned -90", 3, 1, -90, true},
+        {"between pixels", 1, 1, 0, false, {320.5f, 479.25f}},
+        {"faded and tinted", 1, 1, 0, false, {320, 480}, 100, {255, 128, 0}},
+    };
+    // At other angles (and skewed) SDL picks the texel for each pixel from its own grid: a
+    // smaller or turned source may take the neighbouring texel where the plain frame does
+    // not. So there each pixel is checked to be the plain frame's within one texel.
+    const Look kFreeAngles[] = {
+        {"turned 30", 1, 1, 30},
+        {"flipped, scaled and turned 200", 2, 1, 200, true},
+        {"skewed by its parent", 1, 1, 40, false, {320.3f, 480.2f}, 255, {255, 255, 255}, 2},
+    };
+    const char* kForms[] = {"f0 plain.png",   "f0 trimmed.png",         "f1 trimmed.png",
+                            "f1 rotated.png", "f2 trimmed rotated.png", "f3 trimmed rotated.png",
+                            "f3 alias.png",   "f3 trimmed.png"};
+    for (const Look& look : kLooks) {
+        SCOPED_TRACE(look.what);
+        std::vector<uint32_t> plain = drawn("f2 plain.png", look);
+        for (const char* form : kForms) {
+            SCOPED_TRACE(form);
+            EXPECT_EQ(differences(drawn(form, look), plain, kArea), "");
+        }
+    }
+    for (const Look& look : kFreeAngles) {
+        SCOPED_TRACE(look.what);
+        std::vector<uint32_t> plain = drawn("f2 plain.png", look);
+        for (const char* form : kForms) {
+            SCOPED_TRACE(form);
+            std::vector<uint32_t> got = drawn(form, look);
+            const int texel =
+                int(std::ceil(look.parentScaleX * std::max(look.scaleX, look.scaleY)));
+            EXPECT_EQ(strays(got, plain, kArea, texel, 2 * sheets::kColourStep), "");
+            EXPECT_EQ(strays(plain, got, kArea, texel, 2 * sheets::kColourStep), "");
+        }
+    }
+    EXPECT_TRUE(missing.empty());
+    EXPECT_EQ(renderer->counts().geometry, 1u) << "the skewed one took the triangles";
+}
+
+TEST_F(SheetFormsTest, ASpriteOfATrimmedOrRotatedFrameHasTheUntrimmedBox) {
+    for (const char* form : {"f2 plain.png", "f1 trimmed.png", "f1 rotated.png",
+                             "f2 trimmed rotated.png", "f3 alias.png"}) {
+        SCOPED_TRACE(form);
+        eng::Sprite* s = eng::Sprite::createWithSpriteFrameName(form);
+        s->setPosition(100, 100);
+        s->setScale(2);
+        EXPECT_EQ(s->getContentSize(), eng::Size(20, 16));
+        EXPECT_EQ(s->getAnchorPoint(), Vec2(0.5f, 0.5f));
+        EXPECT_EQ(s->getBoundingBox(), eng::Rect(80, 84, 40, 32));
+    }
+}
+
+TEST_F(SheetFormsTest, APremultipliedPageDrawsAsItsStraightTwin) {
+    const Look kLooks[] = {
+        {"as it is"},
+        {"faded and tinted", 1, 1, 0, false, {320, 480}, 100, {255, 128, 0}},
+        {"turned and flipped", 2, 1, 90, true},
+    };
+    for (const Look& look : kLooks) {
+        SCOPED_TRACE(look.what);
+        EXPECT_EQ(differences(drawn("pm plain.png", look), drawn("f2 plain.png", look), kArea, 1),
+                  "");
+        EXPECT_EQ(differences(drawn("pm trimmed rotated.png", look), drawn("f2 plain.png", look),
+                              kArea, 1),
+                  "");
+    }
+}
+
+// ---- blends ----
+
+struct BlendCase {
+    const char* what;
+    eng::Blend blend;
+    bool textured;
+    eng::Color4B texel;  ///< as the texture holds it (premultiplied for the premultiplied pairs)
+    eng::Color3B tint;
+    uint8_t opacity;
+    bool skewed = false;  ///< drawn as triangles
+};
+
+constexpr eng::Color3B kGround{40, 90, 140};
+constexpr eng::Color4B kStraight{200, 100, 50, 128}, kPremultiplied{100, 50, 25, 128};
+constexpr eng::Color3B kWhiteTint{255, 255, 255}, kOrange{255, 128, 0};
+
+// What each pair stands for, per channel, over kGround (channels 0 to 1).
+uint32_t expected(const BlendCase& c) {
+    const eng::Color4B texel = c.textured ? c.texel : eng::Color4B{255, 255, 255, 255};
+    const double o = c.opacity / 255.0, a = texel.a / 255.0;
+    auto channel = [&](uint8_t t, uint8_t tint, uint8_t ground) {
+        double src = t / 255.0 * tint / 255.0, dst = ground / 255.0, out = 0;
+        switch (c.blend) {
+            case eng::Blend::Alpha:
+                out = src * a * o + dst * (1 - a * o);
+                break;
+            case eng::Blend::Additive:
+                out = src * a * o + dst;
+                break;
+            case eng::Blend::PremultipliedAlpha:
+                out = src * o + dst * (1 - a * o);
+                break;
+            case eng::Blend::One:
+                out = src * o + dst;
+                break;
+        }
+        return uint32_t(std::lround(std::min(out, 1.0) * 255));
+    };
+    return channel(texel.r, c.tint.r, kGround.r) << 16 |
+           channel(texel.g, c.tint.g, kGround.g) << 8 | channel(texel.b, c.tint.b, kGround.b);
+}
+
+// Each case drawn over the ground in a cell of its own; the cells' centres read back.
+std::vector<uint32_t> drawBlends(SdlRenderer& r, const std::vector<BlendCase>& cases) {
+    constexpr float kCell = 20;
+    std::vector<eng::RefPtr<eng::Texture>> textures;
+    r.setDesignSize(eng::Size(kCell * float(cases.size()), kCell));
+    r.holdPresent(true);
+    r.beginFrame();
+    eng::DrawQuad ground;
+    ground.size = eng::Size(kCell * float(cases.size()), kCell);
+    ground.color = {kGround.r, kGround.g, kGround.b, 255};
+    r.drawQuad(ground);
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const BlendCase& c = cases[i];
+        eng::DrawQuad q;
+        if (c.textured) {
+            textures.emplace_back(eng::Texture::createFromPixels(
+                8, 8, std::vector<uint32_t>(64, eng::Texture::packPixel(c.texel)), "texel"));
+            q.texture = textures.back().get();
+            q.source = eng::Rect(0, 0, 8, 8);
+        }
+        q.size = eng::Size(10, 10);
+        q.transform = eng::AffineTransform::translation(kCell * float(i) + 5, 5);
+        if (c.skewed) q.transform = q.transform * eng::AffineTransform{1, 0, 0.3f, 1, -1.5f, 0};
+        q.color = {c.tint.r, c.tint.g, c.tint.b, c.opacity};
+        q.blend = c.blend;
+        r.drawQuad(q);
+    }
+    r.endFrame();
+    std::vector<uint32_t> centres;
+    const float toTarget = float(r.targetWidth()) / (kCell * float(cases.size()));
+    for (std::size_t i = 0; i < cases.size(); ++i)
+        centres.push_back(
+            r.pixelAt(int((kCell * float(i) + 10) * toTarget), int(float(r.targetHeight()) / 2)));
+    return centres;
+}
+
+const std::vector<BlendCase> kBlendCases = {
+    {"alpha", eng::Blend::Alpha, true, kStraight, kWhiteTint, 255},
+    {"alpha, tinted and faded", eng::Blend::Alpha, true, kStraight, kOrange, 200},
+    {"additive", eng::Blend::Additive, true, kStraight, kWhiteTint, 255},
+    {"additive, tinted and faded", eng::Blend::Additive, true, kStraight, kOrange, 200},
+    {"premultiplied", eng::Blend::PremultipliedAlpha, true, kPremultiplied, kWhiteTint, 255},
+    {"premultiplied, tinted and faded", eng::Blend::PremultipliedAlpha, true, kPremultiplied,
+     kOrange, 200},
+    {"premultiplied as triangles", eng::Blend::PremultipliedAlpha, true, kPremultiplied, kOrange,
+     200, true},
+    {"one", eng::Blend::One, true, kPremultiplied, kWhiteTint, 255},
+    {"one, tinted and faded", eng::Blend::One, true, kPremultiplied, kOrange, 200},
+    {"one, brighter than its alpha", eng::Blend::One, true, kStraight, kWhiteTint, 128},
+    {"one as triangles", eng::Blend::One, true, kStraight, kOrange, 200, true},
+    {"solid alpha", eng::Blend::Alpha, false, {}, {200, 100, 50}, 128},
+    {"solid additive", eng::Blend::Additive, false, {}, {200, 100, 50}, 128},
+    {"solid premultiplied", eng::Blend::PremultipliedAlpha, false, {}, {200, 100, 50}, 128},
+    {"solid one", eng::Blend::One, false, {}, {200, 100, 50}, 128},
+};
+
+void expectBlends(SdlRenderer& r) {
+    std::vector<uint32_t> got = drawBlends(r, kBlendCases);
+    for (std::size_t i = 0; i < kBlendCases.size(); ++i)
+        EXPECT_TRUE(near(got[i], expected(kBlendCases[i]), 2)) << kBlendCases[i].what;
+}
+
+TEST_F(SdlRendererTest, EachBlendIsItsOwnSumOnTheSoftwareRenderer) {
+    expectBlends(*renderer);
+    EXPECT_EQ(renderer->counts().geometry, 2u);
+}
+
+TEST(SdlRendererAcceleratedTest, EachBlendIsItsOwnSumWhereModesCompose) {
+#if defined(__SANITIZE_ADDRESS__)
+    // The GL driver keeps allocations past its unloading: its own, not ours (the software
+    // test above runs the same engine paths under the leak checker).
+    __lsan::ScopedDisabler driverAllocations;
+#endif
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        GTEST_SKIP() << "no offscreen video driver: " << SDL_GetError();
+    SDL_Window* window = SDL_CreateWindow("blends", 0, 0, 300, 20, SDL_WINDOW_HIDDEN);
+    std::string error;
+    std::unique_ptr<SdlRenderer> r = window ? SdlRenderer::forWindow(window, error) : nullptr;
+    SDL_RendererInfo info{};
+    if (r) SDL_GetRendererInfo(r->sdl(), &info);
+    if (r && (info.flags & SDL_RENDERER_ACCELERATED)) {
+        expectBlends(*r);
+    } else {
+        r.reset();
+        if (window) SDL_DestroyWindow(window);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        GTEST_SKIP() << "no accelerated renderer here: " << (window ? error : SDL_GetError());
+    }
+    r.reset();
+    eng::ReleasePool::drain();
+    SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/actions/Action.h"
 #include "engine/director/Director.h"
 #include "engine/resources/SpriteFrame.h"
 #include "engine/resources/Texture.h"
@@ -93,6 +94,86 @@ TEST_F(SpriteTest, FramesOfASheetAndUnknownFrameNames) {
     EXPECT_TRUE(unknown->getTexture()->isPlaceholder());
     EXPECT_EQ(reportsOf("99.png"), 1);
     EXPECT_EQ(unknown->imageName(), "99.png");
+}
+
+// Three frames of one 30 x 20 picture as a packer trims them: each keeps a different part.
+const char* kTrimmedSheet = R"(<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><dict><key>frames</key><dict>
+<key>walk1.png</key><dict><key>frame</key><string>{{0,0},{10,8}}</string>
+<key>offset</key><string>{-10,6}</string><key>sourceSize</key><string>{30,20}</string></dict>
+<key>walk2.png</key><dict><key>frame</key><string>{{10,0},{10,8}}</string>
+<key>rotated</key><true/><key>sourceColorRect</key><string>{{20,10},{10,8}}</string>
+<key>sourceSize</key><string>{30,20}</string></dict>
+<key>walk3.png</key><dict><key>frame</key><string>{{20,0},{30,20}}</string>
+<key>sourceSize</key><string>{30,20}</string></dict>
+</dict><key>metadata</key><dict><key>format</key><integer>2</integer>
+<key>textureFileName</key><string>walk.png</string><key>premultiplyAlpha</key><true/>
+</dict></dict></plist>)";
+
+TEST_F(SpriteTest, TrimmedFramesKeepTheUntrimmedBoxAndDrawTheirPartWhereItBelongs) {
+    writePng("walk.png", 64, 32);
+    write("walk.plist", kTrimmedSheet);
+    ASSERT_TRUE(SpriteFrameCache::get().addSpriteFramesWithFile("walk.plist"));
+    Sprite* s = Sprite::createWithSpriteFrameName("walk1.png");
+    s->setPosition(100, 200);  // the untrimmed box: 85..115 x 190..210
+    scene->addChild(s);
+    EXPECT_EQ(s->getContentSize(), Size(30, 20));
+    EXPECT_EQ(s->getBoundingBox(), Rect(85, 190, 30, 20));
+
+    struct Case {
+        const char* frame;
+        bool flipX;
+        Rect drawn;  // where the quad lands, design space
+        Rect source;
+        bool rotated;
+    };
+    const Case kCases[] = {
+        {"walk1.png", false, {85, 202, 10, 8}, {0, 0, 10, 8}, false},   // top left
+        {"walk1.png", true, {105, 202, 10, 8}, {0, 0, 10, 8}, false},   // mirrored: top right
+        {"walk2.png", false, {105, 192, 10, 8}, {10, 0, 8, 10}, true},  // bottom right, turned
+        {"walk3.png", false, {85, 190, 30, 20}, {20, 0, 30, 20}, false},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.frame);
+        s->setSpriteFrame(SpriteFrameCache::get().getSpriteFrameByName(c.frame));
+        s->setFlipX(c.flipX);
+        auto quads = drawFrame();
+        ASSERT_EQ(quads.size(), 1u);
+        EXPECT_EQ(quads[0].transform.apply(Rect(Vec2(), quads[0].size)), c.drawn);
+        EXPECT_EQ(quads[0].source, c.source);
+        EXPECT_EQ(quads[0].sourceRotated, c.rotated);
+        EXPECT_EQ(quads[0].flipX, c.flipX);
+        EXPECT_EQ(quads[0].blend, Blend::PremultipliedAlpha) << "the sheet says so";
+        EXPECT_EQ(s->getBoundingBox(), Rect(85, 190, 30, 20));
+    }
+}
+
+TEST_F(SpriteTest, AFrameAnimationOverTrimmedFramesStaysPut) {
+    writePng("walk.png", 64, 32);
+    write("walk.plist", kTrimmedSheet);
+    ASSERT_TRUE(SpriteFrameCache::get().addSpriteFramesWithFile("walk.plist"));
+    Sprite* s = Sprite::createWithSpriteFrameName("walk3.png");
+    s->setPosition(100, 200);
+    s->setScale(2);
+    scene->addChild(s);
+    std::vector<SpriteFrame*> frames;
+    for (const char* name : {"walk1.png", "walk2.png", "walk3.png"})
+        frames.push_back(SpriteFrameCache::get().getSpriteFrameByName(name));
+    s->runAction(Animate::create(Animation::create(frames, 0.1f, true)));
+    std::vector<Rect> sources;
+    for (int frame = 0; frame < 24; ++frame) {
+        auto quads = drawFrame();
+        ASSERT_EQ(quads.size(), 1u);
+        if (sources.empty() || sources.back() != quads[0].source)
+            sources.push_back(quads[0].source);
+        EXPECT_EQ(s->getContentSize(), Size(30, 20));
+        EXPECT_EQ(s->getBoundingBox(), Rect(70, 180, 60, 40));
+        EXPECT_EQ(s->getPosition(), Vec2(100, 200));
+    }
+    const std::vector<Rect> kShown = {
+        {0, 0, 10, 8}, {10, 0, 8, 10}, {20, 0, 30, 20}};  // each frame, then back to the first
+    EXPECT_EQ(sources, kShown);
+    EXPECT_EQ(s->getSpriteFrame()->getName(), "walk3.png");
 }
 
 TEST_F(SpriteTest, BlankRectanglesAndUntexturedColourSprites) {
