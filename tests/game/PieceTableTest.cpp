@@ -102,7 +102,7 @@ TEST(PieceTable, BuildsEveryRowUnderItsParentAndKeepsTheBoundMembers) {
     EXPECT_EQ(built[2]->getAnchorPoint(), eng::Vec2(0, 1));
     auto* dot = static_cast<eng::Sprite*>(built[2]);
     EXPECT_TRUE(dot->isFlipX());
-    EXPECT_EQ(dot->getColor(), eng::Color3B(0, 0, 0));
+    EXPECT_EQ(dot->getColor(), (eng::Color3B{0, 0, 0}));
     EXPECT_EQ(holder.board->getColor(), eng::Color3B{});
 }
 
