@@ -2,7 +2,6 @@
 // The patient figure's pieces as data: rows in building order, point lists and bandage strips.
 // Every position is a fraction of the window; a pair holds patient 1's value, then patient 2's.
 #include <array>
-#include <cstdint>
 
 #include "app/PieceTable.h"
 #include "engine/base/Geometry.h"

@@ -3,7 +3,6 @@
 // tools, timings, images and sounds. Positions are fractions of the window unless a row or a
 // step says otherwise.
 #include <array>
-#include <cstdint>
 
 #include "app/PieceTable.h"
 #include "engine/base/Geometry.h"
