@@ -161,14 +161,13 @@ void Character::buildrow(std::size_t index, int patient) {
         item.image = image.c_str();
         if (list) item.at = itempoint(*this, *list, n);
         if (item.tag != pieces::kNoTag) item.tag += n - 1;
-        eng::Node* node = pieces::make(item);
-        pieces::dress(*node, item, *this, winsize);
-        if (list && !list->points) startlouse(node);  // wandering from the start
-        kMembers[index].store(*this, node);
+        eng::Sprite* sprite = pieces::addSprite(*this, item, winsize);
+        if (list && !list->points) startlouse(sprite);  // wandering from the start
+        kMembers[index].store(*this, sprite);
     }
 }
 
-void Character::startlouse(eng::Node* louse) {
+void Character::startlouse(eng::Sprite* louse) {
     const layout::Lice& l = layout::kLice;
     louse->runAction(eng::RepeatForever::create(
         eng::Sequence::create({eng::ScaleTo::create(l.pulseHalf, l.pulseScale),

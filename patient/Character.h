@@ -96,7 +96,7 @@ private:
     void makepoints(int patient);
     /// Makes the items of row `index` of the patient's rows and keeps them.
     void buildrow(std::size_t index, int patient);
-    void startlouse(eng::Node* louse);
+    void startlouse(eng::Sprite* louse);
     eng::Vec2 window(eng::Vec2 fraction) const;
 };
 

@@ -34,10 +34,13 @@ static_assert(pieces::checked(kParts, kMembers));
 
 bool BandigeScene::init() {
     if (!beginSetup()) return false;
-    pieces::build(*this, *this, kParts, kMembers, winsize, 1,
-                  [](Part) { return Character::getInstance(); });
-    posepatient();
-    tunewater();
+    // The figure is posed and the water set as each is added, before the later rows.
+    pieces::build(
+        *this, *this, kParts, kMembers, winsize, 1, [](Part) { return Character::getInstance(); },
+        [this](Part part, eng::Node&) {
+            if (part == Part::Figure) posepatient();
+            if (part == Part::ShowerWater) tunewater();
+        });
     playPatientMusic();
     finishSetup();
     return true;
