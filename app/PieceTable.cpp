@@ -29,6 +29,8 @@ eng::Vec2 position(Place place, eng::Vec2 at, eng::Size own, eng::Size parent, e
             return {own.width / 2, win.height - own.height};
         case Place::TopRight:
             return {win.width - own.width / 2, win.height - own.height};
+        case Place::RaisedOneIn:
+            return {at.x * win.width, own.height / at.y};
         case Place::Kept:
             break;
     }

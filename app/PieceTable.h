@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <functional>
 #include <type_traits>
+#include <vector>
 
 #include "engine/base/Geometry.h"
 
@@ -57,6 +58,7 @@ enum class Place : uint8_t {
     RightEdge,     ///< x W minus half its own width: against the right edge; y b H
     TopLeft,       ///< x half its own width, y H minus its own height
     TopRight,      ///< x W minus half its own width, y H minus its own height
+    RaisedOneIn,   ///< x a W, y its own height divided by b (b 6: a sixth of it up)
 };
 
 /// How a node looks once built. A field at its default is left as the node has it, so a
@@ -202,6 +204,38 @@ constexpr Binding<Owner, Id> unbound(Id id) {
     return Binding<Owner, Id>{id, Holds::Nothing, nullptr};
 }
 
+template <class M>
+struct FieldTraits;
+template <class Owner, class F>
+struct FieldTraits<F Owner::*> {
+    using owner = Owner;
+    using type = F;
+};
+
+/// Binds row `id` to `Inner` (a `T* Part::*`) of the member `Outer` (a `Part Owner::*`): a
+/// node kept beside other state of its own (a tool's node and its flags).
+template <auto Outer, auto Inner, class Id>
+constexpr auto bindIn(Id id) {
+    using Owner = typename FieldTraits<decltype(Outer)>::owner;
+    using T = typename MemberTraits<decltype(Inner)>::type;
+    return Binding<Owner, Id>{id, holdsFor<T>(), [](Owner& owner, eng::Node* node) {
+                                  (owner.*Outer).*Inner = static_cast<T*>(node);
+                              }};
+}
+
+/// Binds row `id` to the list `Member` (a `std::vector<T*> Owner::*`): each node the row
+/// makes is appended, so several rows, or the items of one, fill a list in building order.
+template <auto Member, class Id>
+constexpr auto collect(Id id) {
+    using Owner = typename FieldTraits<decltype(Member)>::owner;
+    using List = typename FieldTraits<decltype(Member)>::type;
+    using T = std::remove_pointer_t<typename List::value_type>;
+    static_assert(std::is_same_v<List, std::vector<T*>>, "a list of node pointers");
+    return Binding<Owner, Id>{id, holdsFor<T>(), [](Owner& owner, eng::Node* node) {
+                                  (owner.*Member).push_back(static_cast<T*>(node));
+                              }};
+}
+
 /// Whether a member that holds `holds` can keep what `source` makes.
 constexpr bool fits(Holds holds, Source source) {
     switch (holds) {
@@ -215,6 +249,15 @@ constexpr bool fits(Holds holds, Source source) {
             return source == Source::Particles || source == Source::Given;
     }
     return false;
+}
+
+/// `rows` with `tag` on every row that sets none and is made by the builder (a given node
+/// keeps its own): a screen whose nodes all start with the same tag.
+template <class Id, std::size_t N>
+constexpr std::array<Row<Id>, N> tagged(std::array<Row<Id>, N> rows, int tag) {
+    for (Row<Id>& row : rows)
+        if (row.tag == kNoTag && row.source != Source::Given) row.tag = tag;
+    return rows;
 }
 
 /// Rows follow the enum, parents come before their children.

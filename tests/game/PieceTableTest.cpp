@@ -174,12 +174,20 @@ TEST(PieceTable, PlacesReadAsTheirNamesSay) {
         {Place::RightEdge, {0, 0.5f}, {620, 480}},
         {Place::TopLeft, {}, {20, 900}},
         {Place::TopRight, {}, {620, 900}},
+        {Place::RaisedOneIn, {0.25f, 6}, {160, 10}},
     };
     for (const Case& c : cases) {
         eng::Vec2 at = pieces::position(c.place, c.at, own, parent, win);
         EXPECT_FLOAT_EQ(at.x, c.expected.x) << int(c.place);
         EXPECT_FLOAT_EQ(at.y, c.expected.y) << int(c.place);
     }
+}
+
+// A division, not a product by a rounded sixth: the float the row names is the one it gets.
+static_assert(200.0f / 6 != 200.0f * (1.0f / 6), "the two differ in the last bit");
+TEST(PieceTable, RaisedOneInDividesTheOwnHeight) {
+    EXPECT_EQ(pieces::position(Place::RaisedOneIn, {0.5f, 6}, {40, 200}, {}, {640, 960}),
+              eng::Vec2(320, 200.0f / 6));
 }
 
 TEST(PieceTable, AGivenNodeKeepsWhatItHadWhereTheRowSaysNothing) {
@@ -259,6 +267,60 @@ TEST(PieceTable, AnAreaIsAPlainCentredNodeOfItsSizeAndFillsItsArrayElement) {
     EXPECT_EQ(area->getParent(), layer);
     EXPECT_EQ(area->getBoundingBox().size, eng::Size(4, 6));
     EXPECT_EQ(area->getBoundingBox().origin, eng::Vec2(-2, -3));
+}
+
+// Lists, nodes kept inside a member's own state, and one tag for a whole table.
+struct Tool {
+    eng::Sprite* node = nullptr;
+    bool held = false;
+};
+struct Tray {
+    Tool pin;
+    std::vector<eng::Sprite*> dots;
+    eng::Node* figure = nullptr;
+};
+enum class Part { Figure, Pin, Dot1, Dot2, Count };
+constexpr std::array<Row<Part>, int(Part::Count)> kTrayRows = pieces::tagged(
+    std::array<Row<Part>, int(Part::Count)>{{
+        {.id = Part::Figure, .source = Source::Given, .place = Place::Kept},
+        {.id = Part::Pin, .source = Source::Blank, .blank = {10, 10}, .tag = 5},
+        {.id = Part::Dot1, .source = Source::Blank, .blank = {4, 4}, .place = Place::Points},
+        {.id = Part::Dot2, .source = Source::Blank, .blank = {4, 4}, .place = Place::Points},
+    }},
+    0);
+constexpr std::array<pieces::Binding<Tray, Part>, int(Part::Count)> kTrayMembers{{
+    pieces::bind<&Tray::figure>(Part::Figure),
+    pieces::bindIn<&Tray::pin, &Tool::node>(Part::Pin),
+    pieces::collect<&Tray::dots>(Part::Dot1),
+    pieces::collect<&Tray::dots>(Part::Dot2),
+}};
+static_assert(pieces::checked(kTrayRows, kTrayMembers));
+static_assert(kTrayRows[0].tag == pieces::kNoTag && kTrayRows[1].tag == 5 &&
+                  kTrayRows[2].tag == 0 && kTrayRows[3].tag == 0,
+              "the tag goes on made rows that set none");
+
+struct Emitter {
+    std::vector<eng::ParticleSystem*> sparks;
+};
+constexpr std::array<pieces::Binding<Emitter, One>, 1> kSparkList{
+    {pieces::collect<&Emitter::sparks>(One::Sparks)}};
+static_assert(!pieces::checked(kSpriteRow, kSparkList), "a list of emitters on a sprite row");
+
+TEST(PieceTable, ListsFillInBuildingOrderAndNestedMembersAreKept) {
+    test::Harness harness({.launch = false});
+    auto* layer = eng::Layer::create();
+    auto* figure = eng::Layer::create();
+    figure->setTag(9);
+    Tray tray;
+    auto built = pieces::build(tray, *layer, kTrayRows, kTrayMembers, {640, 960}, 1,
+                               [&](Part) { return figure; });
+    EXPECT_EQ(tray.figure, figure);
+    EXPECT_EQ(figure->getTag(), 9);
+    ASSERT_EQ(tray.pin.node, built[1]);
+    EXPECT_EQ(tray.pin.node->getTag(), 5);
+    EXPECT_EQ(tray.dots, (std::vector<eng::Sprite*>{static_cast<eng::Sprite*>(built[2]),
+                                                    static_cast<eng::Sprite*>(built[3])}));
+    for (eng::Sprite* dot : tray.dots) EXPECT_EQ(dot->getTag(), 0);
 }
 
 }  // namespace
