@@ -29,6 +29,8 @@ eng::Vec2 position(Place place, eng::Vec2 at, eng::Size own, eng::Size parent, e
             return {own.width / 2, win.height - own.height};
         case Place::TopRight:
             return {win.width - own.width / 2, win.height - own.height};
+        case Place::RaisedOneIn:
+            return {at.x * win.width, own.height / at.y};
         case Place::Kept:
             break;
     }
@@ -49,6 +51,12 @@ eng::Node* make(const Spec& spec) {
         }
         case Source::Particles:
             return eng::ParticleSystem::create(spec.image);
+        case Source::Area: {
+            eng::Node* area = eng::Node::create();
+            area->setContentSize(spec.blank);
+            area->setAnchorPoint({0.5f, 0.5f});  // a row's anchor reads centred by default
+            return area;
+        }
         case Source::Given:
             break;
     }
@@ -63,8 +71,12 @@ void applyLook(eng::Node& node, const Look& look) {
     if (look.opacity != plain.opacity) node.setOpacity(look.opacity);
     if (look.scale != plain.scale) node.setScale(look.scale);
     if (look.rotation != plain.rotation) node.setRotation(look.rotation);
-    if (look.flipX)
-        if (auto* sprite = dynamic_cast<eng::Sprite*>(&node)) sprite->setFlipX(true);
+    if (look.flipX || look.color != plain.color) {
+        if (auto* sprite = dynamic_cast<eng::Sprite*>(&node)) {
+            if (look.flipX) sprite->setFlipX(true);
+            if (look.color != plain.color) sprite->setColor(look.color);
+        }
+    }
     if (look.pulses) node.runAction(pulseForever());
 }
 
@@ -80,11 +92,21 @@ void dress(eng::Node& node, const Spec& spec, eng::Node& parent, eng::Size win) 
     if (spec.tag != kNoTag) node.setTag(spec.tag);
 }
 
-eng::Sprite* add(eng::Node& parent, const Piece& piece, eng::Size win, int patient) {
-    const Spec spec = specOf(piece, patient);
-    auto* sprite = static_cast<eng::Sprite*>(make(spec));  // a lone piece is a sprite row
+eng::Sprite* addSprite(eng::Node& parent, const Spec& spec, eng::Size win) {
+    auto* sprite = static_cast<eng::Sprite*>(make(spec));  // a sprite row
     dress(*sprite, spec, parent, win);
     return sprite;
+}
+
+eng::Sprite* add(eng::Node& parent, const Piece& piece, eng::Size win, int patient) {
+    return addSprite(parent, specOf(piece, patient), win);
+}
+
+eng::Node* addNode(eng::Node& parent, const Piece& piece, eng::Size win, int patient) {
+    const Spec spec = specOf(piece, patient);
+    eng::Node* node = make(spec);
+    dress(*node, spec, parent, win);
+    return node;
 }
 
 }  // namespace plumbrix::pieces

@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <functional>
 #include <type_traits>
+#include <vector>
 
 #include "engine/base/Geometry.h"
 
@@ -40,6 +41,7 @@ enum class Source : uint8_t {
     Blank,      ///< an untextured rectangle of `blank` size, used for its position or box
     Particles,  ///< an emitter from a particle description file
     Given,      ///< a node the screen makes itself (the figure, a smoke emitter, a label)
+    Area,       ///< a plain node of `blank` size, centred: a hit area that draws nothing
 };
 
 /// Where `at` puts a node: one vocabulary for every screen. "Own" is the node's unscaled
@@ -56,6 +58,7 @@ enum class Place : uint8_t {
     RightEdge,     ///< x W minus half its own width: against the right edge; y b H
     TopLeft,       ///< x half its own width, y H minus its own height
     TopRight,      ///< x W minus half its own width, y H minus its own height
+    RaisedOneIn,   ///< x a W, y its own height divided by b (b 6: a sixth of it up)
 };
 
 /// How a node looks once built. A field at its default is left as the node has it, so a
@@ -66,7 +69,8 @@ struct Look {
     float scale = 1.0f;
     float rotation = 0.0f;  ///< degrees, clockwise
     bool flipX = false;
-    bool pulses = false;  ///< runs the shared pulse for ever
+    bool pulses = false;   ///< runs the shared pulse for ever
+    eng::Color3B color{};  ///< a sprite's tint; white leaves it
 };
 inline constexpr Look kShown{};
 inline constexpr Look kHidden{.visible = false};
@@ -125,6 +129,13 @@ constexpr Spec specOf(const Row<Id>& row, int patient) {
 /// A piece that stands alone (a background, a next button): the same fields, no table.
 using Piece = Row<Lone>;
 
+/// The same piece put at `where`: one of a list of pieces from a table of points.
+template <class Id>
+constexpr Row<Id> at(Row<Id> row, eng::Vec2 where) {
+    row.at = where;
+    return row;
+}
+
 /// What a bound member's type can hold.
 enum class Holds : uint8_t { Nothing, Node, Sprite, Particles };
 
@@ -166,10 +177,63 @@ constexpr auto bind(Id id) {
                               }};
 }
 
+template <class M>
+struct ElementTraits;
+template <class Owner, class T, std::size_t N>
+struct ElementTraits<std::array<T*, N> Owner::*> {
+    using owner = Owner;
+    using type = T;
+    static constexpr std::size_t size = N;
+};
+
+/// Binds row `id` to element `Index` of `Member` (a `std::array<T*, N> Owner::*`).
+template <auto Member, std::size_t Index, class Id>
+constexpr auto bind(Id id) {
+    using Traits = ElementTraits<decltype(Member)>;
+    using Owner = typename Traits::owner;
+    using T = typename Traits::type;
+    static_assert(Index < Traits::size, "no such element");
+    return Binding<Owner, Id>{id, holdsFor<T>(), [](Owner& owner, eng::Node* node) {
+                                  (owner.*Member)[Index] = static_cast<T*>(node);
+                              }};
+}
+
 /// Row `id` is built but kept in no member.
 template <class Owner, class Id>
 constexpr Binding<Owner, Id> unbound(Id id) {
     return Binding<Owner, Id>{id, Holds::Nothing, nullptr};
+}
+
+template <class M>
+struct FieldTraits;
+template <class Owner, class F>
+struct FieldTraits<F Owner::*> {
+    using owner = Owner;
+    using type = F;
+};
+
+/// Binds row `id` to `Inner` (a `T* Part::*`) of the member `Outer` (a `Part Owner::*`): a
+/// node kept beside other state of its own (a tool's node and its flags).
+template <auto Outer, auto Inner, class Id>
+constexpr auto bindIn(Id id) {
+    using Owner = typename FieldTraits<decltype(Outer)>::owner;
+    using T = typename MemberTraits<decltype(Inner)>::type;
+    return Binding<Owner, Id>{id, holdsFor<T>(), [](Owner& owner, eng::Node* node) {
+                                  (owner.*Outer).*Inner = static_cast<T*>(node);
+                              }};
+}
+
+/// Binds row `id` to the list `Member` (a `std::vector<T*> Owner::*`): each node the row
+/// makes is appended, so several rows, or the items of one, fill a list in building order.
+template <auto Member, class Id>
+constexpr auto collect(Id id) {
+    using Owner = typename FieldTraits<decltype(Member)>::owner;
+    using List = typename FieldTraits<decltype(Member)>::type;
+    using T = std::remove_pointer_t<typename List::value_type>;
+    static_assert(std::is_same_v<List, std::vector<T*>>, "a list of node pointers");
+    return Binding<Owner, Id>{id, holdsFor<T>(), [](Owner& owner, eng::Node* node) {
+                                  (owner.*Member).push_back(static_cast<T*>(node));
+                              }};
 }
 
 /// Whether a member that holds `holds` can keep what `source` makes.
@@ -185,6 +249,15 @@ constexpr bool fits(Holds holds, Source source) {
             return source == Source::Particles || source == Source::Given;
     }
     return false;
+}
+
+/// `rows` with `tag` on every row that sets none and is made by the builder (a given node
+/// keeps its own): a screen whose nodes all start with the same tag.
+template <class Id, std::size_t N>
+constexpr std::array<Row<Id>, N> tagged(std::array<Row<Id>, N> rows, int tag) {
+    for (Row<Id>& row : rows)
+        if (row.tag == kNoTag && row.source != Source::Given) row.tag = tag;
+    return rows;
 }
 
 /// Rows follow the enum, parents come before their children.
@@ -218,12 +291,35 @@ eng::Node* make(const Spec& spec);
 /// Gives a built node its row's anchor, position, look and tag, and adds it to `parent`.
 void dress(eng::Node& node, const Spec& spec, eng::Node& parent, eng::Size win);
 
+/// Makes the sprite of a sprite row, dresses it and adds it to `parent`.
+eng::Sprite* addSprite(eng::Node& parent, const Spec& spec, eng::Size win);
+
 /// Makes a lone piece, dresses it and adds it to `parent` (patient 1's image unless told).
 eng::Sprite* add(eng::Node& parent, const Piece& piece, eng::Size win, int patient = 1);
+/// The same for a lone piece of any source the builder makes (an Area too).
+eng::Node* addNode(eng::Node& parent, const Piece& piece, eng::Size win, int patient = 1);
+
+/// Makes one row of a table on its own (a piece made anew later), dresses it and adds it.
+template <class Id>
+eng::Sprite* add(eng::Node& parent, const Row<Id>& row, eng::Size win, int patient = 1) {
+    return addSprite(parent, specOf(row, patient), win);
+}
+
+/// Dresses a node the screen made (a menu, a button, a label) as `piece` says and adds it.
+template <class T>
+T* add(eng::Node& parent, T* node, const Piece& piece, eng::Size win) {
+    dress(*node, specOf(piece, 1), parent, win);
+    return node;
+}
 
 /// A screen's node for a Given row: made by the screen, dressed and added by the builder.
 template <class Id>
 using GivenMaker = std::function<eng::Node*(Id id)>;
+
+/// A screen's work on a row's node once it is dressed, stored and added, before the next row is
+/// built: what must happen in building order (the figure's pose, a list between two rows).
+template <class Id>
+using AfterRow = std::function<void(Id id, eng::Node& node)>;
 
 /// Builds every row in order under `layer`, stores each node in its bound member and gives
 /// the nodes back by row.
@@ -231,7 +327,8 @@ template <class Owner, class Id, std::size_t N>
 std::array<eng::Node*, N> build(Owner& owner, eng::Node& layer, const std::array<Row<Id>, N>& rows,
                                 const std::array<Binding<Owner, Id>, N>& members, eng::Size win,
                                 int patient = 1,
-                                const std::type_identity_t<GivenMaker<Id>>& given = {}) {
+                                const std::type_identity_t<GivenMaker<Id>>& given = {},
+                                const std::type_identity_t<AfterRow<Id>>& after = {}) {
     std::array<eng::Node*, N> built{};
     for (std::size_t i = 0; i < N; ++i) {
         const Row<Id>& row = rows[i];
@@ -241,6 +338,7 @@ std::array<eng::Node*, N> build(Owner& owner, eng::Node& layer, const std::array
         dress(*node, spec, parent, win);
         built[i] = node;
         if (members[i].store) members[i].store(owner, node);
+        if (after) after(row.id, *node);
     }
     return built;
 }

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <optional>
 
+#include "app/PieceTable.h"
 #include "engine/base/Geometry.h"
 
 namespace plumbrix::capsule {
@@ -16,44 +17,60 @@ inline constexpr eng::Vec2 kStart{322, 802};
 /// Where every germ starts and goes back to after taking a capsule.
 inline constexpr eng::Vec2 kGermHouse{302, 458};
 
-// ---- single pictures, in building order ----
-struct Picture {
-    const char* image;
-    eng::Vec2 at;
-    int z;
-};
-inline constexpr Picture kBackground{"minigame/bg.png", {320, 480}, 0};
-inline constexpr Picture kLines{"minigame/lines.png", {320, 456}, 1};
-inline constexpr Picture kTryAgain{"minigame/btn_try_again.png", {44, 800}, 10};
-inline constexpr Picture kSkip{"minigame/btn_skip.png", {592, 800}, 10};
-inline constexpr Picture kLifeBar{"minigame/grid.png", {306, 32}, 5};
-/// Life icon k; capsule k shows the same picture.
-inline constexpr std::array<Picture, 3> kLifeIcons{{
-    {"minigame/life/p-3.png", {378, 26}, 5},
-    {"minigame/life/p-2.png", {312, 26}, 5},
-    {"minigame/life/p-1.png", {244, 26}, 5},
-}};
-inline constexpr float kLifeIconScale = 0.5f;
-inline constexpr int kCapsuleZ = 5;
-inline constexpr float kCapsuleScaleX = 0.7f;
-inline constexpr Picture kScoreBar{"minigame/score-bar.png", {56, 798}, 9};
+using pieces::Place;
+using pieces::Source;
 
-struct Text {
-    const char* font;
-    const char* text;
-    eng::Vec2 at;
-    eng::Vec2 anchor;
-    int z;
-};
-/// "Score: 00" stands until the first point; then "Score: %d".
-inline constexpr Text kScoreLabel{"minigame/timerfont.fnt", "Score: 00", {2, 806}, {0, 0.5f}, 9};
+// ---- single pictures and the score, in building order ----
+// clang-format off
+inline constexpr pieces::Piece kBackground{.image = "minigame/bg.png", .place = Place::Points, .at = {320, 480}};
+inline constexpr pieces::Piece kLines{.image = "minigame/lines.png", .z = 1, .place = Place::Points, .at = {320, 456}};
+/// Clear until the game ends.
+inline constexpr pieces::Piece kTryAgain{.image = "minigame/btn_try_again.png", .z = 10, .place = Place::Points, .at = {44, 800}, .look = pieces::kClear};
+inline constexpr pieces::Piece kSkip{.image = "minigame/btn_skip.png", .z = 10, .place = Place::Points, .at = {592, 800}, .look = pieces::kClear};
+inline constexpr pieces::Piece kLifeBar{.image = "minigame/grid.png", .z = 5, .place = Place::Points, .at = {306, 32}};
+inline constexpr float kLifeIconScale = 0.5f;
+/// Life icon k; capsule k shows the same picture.
+inline constexpr std::array<pieces::Piece, 3> kLifeIcons{{
+    {.image = "minigame/life/p-3.png", .z = 5, .place = Place::Points, .at = {378, 26}, .look = {.scale = kLifeIconScale}},
+    {.image = "minigame/life/p-2.png", .z = 5, .place = Place::Points, .at = {312, 26}, .look = {.scale = kLifeIconScale}},
+    {.image = "minigame/life/p-1.png", .z = 5, .place = Place::Points, .at = {244, 26}, .look = {.scale = kLifeIconScale}},
+}};
+inline constexpr pieces::Piece kScoreBar{.image = "minigame/score-bar.png", .z = 9, .place = Place::Points, .at = {56, 798}};
+/// A bitmap-font label; "Score: 00" stands until the first point, then "Score: %d".
+inline constexpr pieces::Piece kScoreLabel{.source = Source::Given, .z = 9, .place = Place::Points, .at = {2, 806}, .anchor = {0, 0.5f}};
+// clang-format on
+inline constexpr const char* kScoreFont = "minigame/timerfont.fnt";
+inline constexpr const char* kScoreStart = "Score: 00";
 inline constexpr const char* kScoreFormat = "Score: %d";
 
-/// one, two, three, go: at (0.5, 0.647917) of the window, z 0, opacity 0 until their step.
+/// Capsule k at the start, squeezed to kCapsuleScaleX in x (a look scales both ways, so the
+/// game sets it): the first hidden until go, the others clear until their turn.
+inline constexpr int kCapsuleZ = 5;
+inline constexpr float kCapsuleScaleX = 0.7f;
+constexpr pieces::Piece capsulePiece(std::size_t k) {
+    return {.image = kLifeIcons[k].image,
+            .z = kCapsuleZ,
+            .place = Place::Points,
+            .at = kStart,
+            .look = k == 0 ? pieces::kHidden : pieces::kClear};
+}
+
+/// one, two, three, go: clear until their step.
 inline constexpr std::array<const char*, 4> kCountdown{"minigame/one.png", "minigame/two.png",
                                                        "minigame/three.png", "minigame/Go.png"};
-inline constexpr eng::Vec2 kCountdownAt{0.5f, 0.647917f};
-inline constexpr int kCountdownZ = 0;
+constexpr pieces::Piece countdownPiece(std::size_t step) {
+    return {.image = kCountdown[step], .at = {0.5f, 0.647917f}, .look = pieces::kClear};
+}
+
+/// A tube or a germ zone: a hidden hit area of `size` centred on `centre`, turned clockwise.
+constexpr pieces::Piece hitArea(eng::Size size, eng::Vec2 centre, float rotation = 0) {
+    return {.source = Source::Area,
+            .blank = size,
+            .z = 3,
+            .place = Place::Points,
+            .at = centre,
+            .look = {.visible = false, .rotation = rotation}};
+}
 
 // ---- track bars: the tubes a capsule can be steered along (hidden hit areas) ----
 struct Bar {
@@ -62,7 +79,6 @@ struct Bar {
     eng::Vec2 centre;
     float rotation;
 };
-inline constexpr int kBarZ = 3;
 // clang-format off
 inline constexpr std::array<Bar, 36> kBars{{
     // rec  size (w x h)   centre       rotation
@@ -111,7 +127,6 @@ struct Zone {
     eng::Size size;
     eng::Vec2 centre;
 };
-inline constexpr int kZoneZ = 3;
 // clang-format off
 inline constexpr std::array<Zone, 10> kZones{{
     { 1, { 80, 130}, {280, 158}},
@@ -132,9 +147,14 @@ struct Mouth {
     int number;  ///< MN
     eng::Vec2 at;
 };
-inline constexpr const char* kMouthImage = "minigame/particle.png";
-inline constexpr float kMouthScale = 0.5f;
-inline constexpr int kMouthZ = 5;
+/// Its trigger is the box of "minigame/particle.png" at scale 0.5.
+constexpr pieces::Piece mouthPiece(const Mouth& mouth) {
+    return {.image = "minigame/particle.png",
+            .z = 5,
+            .place = Place::Points,
+            .at = mouth.at,
+            .look = {.visible = false, .scale = 0.5f}};
+}
 // clang-format off
 inline constexpr std::array<Mouth, 21> kMouths{{
     { 1, { 382.419f,  811.825f}}, { 2, { 612.419f,  699.825f}}, { 3, { 234.419f,  823.825f}},
@@ -157,8 +177,6 @@ struct Cell {
     CellKind kind;
     eng::Vec2 at;
 };
-inline constexpr int kCellZ = 1;
-inline constexpr float kCellScale = 0.6f;
 inline constexpr CellKind R = CellKind::Red;
 inline constexpr CellKind W = CellKind::White;
 // clang-format off
@@ -190,6 +208,13 @@ inline constexpr std::array<Cell, 50> kCells{{
     {49, W, {124, 630}}, {50, R, { 86, 588}},
 }};
 // clang-format on
+constexpr pieces::Piece cellPiece(const Cell& cell) {
+    return {.image = cellImage(cell.kind),
+            .z = 1,
+            .place = Place::Points,
+            .at = cell.at,
+            .look = {.scale = 0.6f}};
+}
 
 // ---- germs and their patrol loops ----
 /// One step of a patrol: a move-to, an instant flip of the picture, or a wait.
@@ -222,8 +247,6 @@ struct Germ {
     const char* image;
     Patrol patrol;  ///< repeated for ever, from wherever the germ stands
 };
-inline constexpr int kGermZ = 0;
-inline constexpr float kGermScale = 0.6f;
 /// Germs with these tags wait hidden in the house from setup until it opens.
 inline constexpr int kLastHouseGerm = 4;
 // clang-format off
@@ -245,15 +268,23 @@ inline constexpr std::array<Germ, 8> kGerms{{
                                  wait(0.5f))},
 }};
 // clang-format on
+/// Germ `tag` in the house.
+constexpr pieces::Piece germPiece(int tag) {
+    return {.image = kGerms[std::size_t(tag - 1)].image,
+            .place = Place::Points,
+            .at = kGermHouse,
+            .look = {.visible = tag > kLastHouseGerm, .scale = 0.6f},
+            .tag = tag};
+}
 /// The order in which the house lets its germs out.
 inline constexpr std::array<int, 4> kHouseOrder{1, 2, 4, 3};
 /// The order in which a win freezes the germs.
 inline constexpr std::array<int, 8> kFreezeOrder{5, 6, 7, 8, 1, 4, 2, 3};
 
 // ---- smoke: the capsule's and one per germ ----
+inline constexpr pieces::Piece kSmokePiece{
+    .source = Source::Given, .place = Place::Points, .at = {320, 480}};
 struct Smoke {
-    eng::Vec2 at;
-    int z;
     float life;
     float duration;
     eng::Color4F start;
@@ -261,9 +292,7 @@ struct Smoke {
     eng::Vec2 gravity;
     float rate;  ///< particles per second
 };
-inline constexpr Smoke kSmoke{.at = {320, 480},
-                              .z = 0,
-                              .life = 0.5f,
+inline constexpr Smoke kSmoke{.life = 0.5f,
                               .duration = 0.5f,
                               .start = {166 / 255.0f, 166 / 255.0f, 166 / 255.0f, 1},
                               .end = {0, 0, 0, 1},

@@ -29,16 +29,6 @@ static_assert([] {
     return true;
 }());
 
-/// A blank hit area: a rectangle of `size` centred on `centre`, turned by `rotation`.
-eng::Node* makearea(eng::Size size, eng::Vec2 centre, float rotation) {
-    eng::Node* area = eng::Node::create();
-    area->setContentSize(size);
-    area->setAnchorPoint({0.5f, 0.5f});
-    area->setPosition(centre);
-    area->setRotation(rotation);
-    return area;
-}
-
 eng::ActionInterval* patrolloop(const Patrol& patrol) {
     std::vector<eng::FiniteTimeAction*> steps;
     for (std::size_t i = 0; i < patrol.count; ++i) {
@@ -76,12 +66,10 @@ constexpr std::array<const char*, 4> kCountdownWords{"one", "two", "three", "go"
 bool CapsuleGame::init() {
     if (!beginSetup()) return false;
     eng::audio().playMusic(kMusic, true);
-    background = addpicture(kBackground);
-    lines = addpicture(kLines);
-    tryagain = addpicture(kTryAgain);
-    tryagain->setOpacity(0);
-    skip = addpicture(kSkip);
-    skip->setOpacity(0);
+    background = pieces::add(*this, kBackground, winsize);
+    lines = pieces::add(*this, kLines, winsize);
+    tryagain = pieces::add(*this, kTryAgain, winsize);
+    skip = pieces::add(*this, kSkip, winsize);
     makebars();
     makezones();
     makemouths();
@@ -111,102 +99,64 @@ bool CapsuleGame::init() {
     return true;
 }
 
-eng::Sprite* CapsuleGame::addpicture(const Picture& picture) {
-    eng::Sprite* sprite = eng::Sprite::create(picture.image);
-    sprite->setPosition(picture.at);
-    addChild(sprite, picture.z);
-    return sprite;
-}
-
 void CapsuleGame::makebars() {
-    for (const Bar& bar : kBars) {
-        eng::Node* area = makearea(bar.size, bar.centre, bar.rotation);
-        addChild(area, kBarZ);
-        bars[std::size_t(bar.number - 1)] = area;
-    }
-    for (eng::Node* bar : bars) bar->setVisible(false);
+    for (const Bar& bar : kBars)
+        bars[std::size_t(bar.number - 1)] =
+            pieces::addNode(*this, hitArea(bar.size, bar.centre, bar.rotation), winsize);
 }
 
 void CapsuleGame::makezones() {
-    for (const Zone& zone : kZones) {
-        eng::Node* area = makearea(zone.size, zone.centre, 0);
-        addChild(area, kZoneZ);
-        zones[std::size_t(zone.number - 1)] = area;
-    }
-    for (eng::Node* zone : zones) zone->setVisible(false);
+    for (const Zone& zone : kZones)
+        zones[std::size_t(zone.number - 1)] =
+            pieces::addNode(*this, hitArea(zone.size, zone.centre), winsize);
 }
 
 void CapsuleGame::makemouths() {
-    for (const Mouth& mouth : kMouths) {
-        eng::Sprite* m = addpicture({kMouthImage, mouth.at, kMouthZ});
-        m->setVisible(false);
-        mouths[std::size_t(mouth.number - 1)] = m;
-    }
-    for (eng::Sprite* m : mouths) m->setScale(kMouthScale);
+    for (const Mouth& mouth : kMouths)
+        mouths[std::size_t(mouth.number - 1)] = pieces::add(*this, mouthPiece(mouth), winsize);
 }
 
 void CapsuleGame::makelives() {
-    lifebar = addpicture(kLifeBar);
-    for (std::size_t k = 0; k < kLifeIcons.size(); ++k) {
-        lifeicons[k] = addpicture(kLifeIcons[k]);
-        lifeicons[k]->setScale(kLifeIconScale);
-    }
+    lifebar = pieces::add(*this, kLifeBar, winsize);
+    for (std::size_t k = 0; k < kLifeIcons.size(); ++k)
+        lifeicons[k] = pieces::add(*this, kLifeIcons[k], winsize);
     for (std::size_t k = 0; k < capsules.size(); ++k) {
-        eng::Sprite* capsule = addpicture({kLifeIcons[k].image, kStart, kCapsuleZ});
-        capsule->setScaleX(kCapsuleScaleX);
-        if (k == 0) {
-            capsule->setVisible(false);
-        } else {
-            capsule->setOpacity(0);
-        }
-        capsules[k] = capsule;
+        capsules[k] = pieces::add(*this, capsulePiece(k), winsize);
+        capsules[k]->setScaleX(kCapsuleScaleX);
     }
 }
 
 void CapsuleGame::makecells() {
     cells.reserve(kCells.size());
-    for (const Cell& cell : kCells) {
-        eng::Sprite* sprite = addpicture({cellImage(cell.kind), cell.at, kCellZ});
-        sprite->setScale(kCellScale);
-        cells.push_back(sprite);
-    }
+    for (const Cell& cell : kCells) cells.push_back(pieces::add(*this, cellPiece(cell), winsize));
 }
 
 eng::Sprite* CapsuleGame::makegerm(int tag) {
-    eng::Sprite* sprite = addpicture({kGerms[std::size_t(tag - 1)].image, kGermHouse, kGermZ});
-    sprite->setTag(tag);
-    sprite->setScale(kGermScale);
-    if (tag <= kLastHouseGerm) sprite->setVisible(false);
-    return sprite;
+    return pieces::add(*this, germPiece(tag), winsize);
 }
 
 eng::ParticleSystem* CapsuleGame::makesmoke() {
     eng::ParticleSystem* smoke = eng::ParticleSmoke::create();
-    smoke->setPosition(kSmoke.at);
     smoke->setLife(kSmoke.life);
     smoke->setDuration(kSmoke.duration);
     smoke->setStartColor(kSmoke.start);
     smoke->setEndColor(kSmoke.end);
     smoke->setGravity(kSmoke.gravity);
     smoke->setEmissionRate(kSmoke.rate);
-    addChild(smoke, kSmoke.z);
+    pieces::dress(*smoke, pieces::specOf(kSmokePiece, 1), *this, winsize);
     smoke->stopSystem();
     return smoke;
 }
 
 void CapsuleGame::makescore() {
-    scorebar = addpicture(kScoreBar);
-    scorelabel = eng::Label::createWithBMFont(kScoreLabel.font, kScoreLabel.text);
-    scorelabel->setAnchorPoint(kScoreLabel.anchor);
-    scorelabel->setPosition(kScoreLabel.at);
-    addChild(scorelabel, kScoreLabel.z);
+    scorebar = pieces::add(*this, kScoreBar, winsize);
+    scorelabel = eng::Label::createWithBMFont(kScoreFont, kScoreStart);
+    pieces::dress(*scorelabel, pieces::specOf(kScoreLabel, 1), *this, winsize);
 }
 
 void CapsuleGame::makecountdown() {
-    for (std::size_t i = 0; i < countdown.size(); ++i) {
-        countdown[i] = addpicture({kCountdown[i], ofWindow(kCountdownAt), kCountdownZ});
-        countdown[i]->setOpacity(0);
-    }
+    for (std::size_t i = 0; i < countdown.size(); ++i)
+        countdown[i] = pieces::add(*this, countdownPiece(i), winsize);
 }
 
 void CapsuleGame::runcountdown() {

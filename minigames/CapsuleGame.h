@@ -108,7 +108,6 @@ public:
 
 private:
     // Board.
-    eng::Sprite* addpicture(const capsule::Picture& picture);
     void makebars();
     void makezones();
     void makemouths();

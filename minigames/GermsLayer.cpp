@@ -33,12 +33,36 @@ void setsmoke(eng::ParticleSystem& smoke, const Smoke& s) {
 
 }  // namespace
 
+// clang-format off
+constexpr std::array<pieces::Binding<GermsLayer, Part>, std::size_t(Part::Count)> kMembers{{
+    pieces::bind<&GermsLayer::germgun>(Part::GermGun),
+    pieces::bind<&GermsLayer::germgunbutton>(Part::GermGunButton),
+    pieces::bind<&GermsLayer::claw>(Part::Claw),
+    pieces::bind<&GermsLayer::clawwheel>(Part::ClawWheel),
+    pieces::bind<&GermsLayer::fingers, 0>(Part::Finger1),
+    pieces::bind<&GermsLayer::fingers, 1>(Part::Finger2),
+    pieces::bind<&GermsLayer::fingers, 2>(Part::Finger3),
+    pieces::bind<&GermsLayer::clawtip>(Part::ClawTip),
+    pieces::bind<&GermsLayer::blast>(Part::Blast),
+    pieces::bind<&GermsLayer::blastfire>(Part::BlastFire),
+    pieces::bind<&GermsLayer::burstsmoke>(Part::BurstSmoke),
+    pieces::bind<&GermsLayer::ballgun>(Part::BallGun),
+    pieces::bind<&GermsLayer::ballgunbutton>(Part::BallGunButton),
+    pieces::bind<&GermsLayer::vacuum>(Part::Vacuum),
+    pieces::bind<&GermsLayer::vacuummouth>(Part::VacuumMouth),
+    pieces::bind<&GermsLayer::vacuumsmoke>(Part::VacuumSmoke),
+    pieces::bind<&GermsLayer::rainbow>(Part::Rainbow),
+}};
+// clang-format on
+static_assert(pieces::checked(kParts, kMembers));
+
 bool GermsLayer::init() {
     if (!beginSetup()) return false;
-    for (const PieceRow& row : kPieces) {
-        keeppiece(row.piece, buildpiece(row));
-        if (row.piece == Piece::Background) makegerms();
-    }
+    background = pieces::add(*this, kBackground, winsize);
+    makegerms();
+    // The two smoke rows are the engine's built-in smoke.
+    pieces::build(*this, *this, kParts, kMembers, winsize, 1,
+                  [](Part) -> eng::Node* { return eng::ParticleSmoke::create(); });
     startpieces();
     playRandomSound();
     finishSetup();
@@ -46,135 +70,19 @@ bool GermsLayer::init() {
     return true;
 }
 
-eng::Node* GermsLayer::parentof(Parent parent) const {
-    switch (parent) {
-        case Parent::GermGun:
-            return germgun;
-        case Parent::Claw:
-            return claw;
-        case Parent::BallGun:
-            return ballgun;
-        case Parent::Vacuum:
-            return vacuum;
-        case Parent::Layer:
-            break;
-    }
-    return const_cast<GermsLayer*>(this);
-}
-
-eng::Node* GermsLayer::buildpiece(const PieceRow& row) {
-    eng::Node* node = nullptr;
-    switch (row.kind) {
-        case Kind::Image:
-            node = eng::Sprite::create(row.image);
-            break;
-        case Kind::Blank: {
-            eng::Sprite* blank = eng::Sprite::create();
-            blank->setTextureRect({{0, 0}, kBlankSize});
-            blank->setVisible(false);
-            node = blank;
-            break;
-        }
-        case Kind::Smoke:
-            node = eng::ParticleSmoke::create();
-            break;
-        case Kind::Particles:
-            node = eng::ParticleSystem::create(row.image);
-            break;
-    }
-    eng::Node* parent = parentof(row.parent);
-    if (row.kind == Kind::Image) node->setAnchorPoint(row.anchor);
-    if (row.parent == Parent::Layer) {
-        node->setPosition(ofWindow(row.at));
-    } else {
-        eng::Size size = parent->getContentSize();
-        node->setPosition(size.width * row.at.x, size.height * row.at.y);
-    }
-    parent->addChild(node, row.z);
-    return node;
-}
-
-void GermsLayer::keeppiece(Piece piece, eng::Node* node) {
-    auto* sprite = dynamic_cast<eng::Sprite*>(node);
-    auto* particles = dynamic_cast<eng::ParticleSystem*>(node);
-    switch (piece) {
-        case Piece::Background:
-            background = sprite;
-            break;
-        case Piece::GermGun:
-            germgun = sprite;
-            break;
-        case Piece::GermGunButton:
-            germgunbutton = sprite;
-            break;
-        case Piece::Claw:
-            claw = sprite;
-            break;
-        case Piece::ClawWheel:
-            clawwheel = sprite;
-            break;
-        case Piece::Finger1:
-            fingers[0] = sprite;
-            break;
-        case Piece::Finger2:
-            fingers[1] = sprite;
-            break;
-        case Piece::Finger3:
-            fingers[2] = sprite;
-            break;
-        case Piece::ClawTip:
-            clawtip = sprite;
-            break;
-        case Piece::Blast:
-            blast = sprite;
-            break;
-        case Piece::BlastFire:
-            blastfire = sprite;
-            break;
-        case Piece::BurstSmoke:
-            burstsmoke = particles;
-            break;
-        case Piece::BallGun:
-            ballgun = sprite;
-            break;
-        case Piece::BallGunButton:
-            ballgunbutton = sprite;
-            break;
-        case Piece::Vacuum:
-            vacuum = sprite;
-            break;
-        case Piece::VacuumMouth:
-            vacuummouth = sprite;
-            break;
-        case Piece::VacuumSmoke:
-            vacuumsmoke = particles;
-            break;
-        case Piece::Rainbow:
-            rainbow = particles;
-            break;
-        case Piece::Count:
-            break;
-    }
-}
-
 void GermsLayer::makegerms() {
     for (int n = 1; n <= kGermCount; ++n) {
-        eng::Sprite* germ = eng::Sprite::create(numbered(kGermImage, n));
-        germ->setPosition(GetrandomGermPosition());
-        addChild(germ, 0);
-        germ->setOpacity(kFree);
-        germ->setTag(n);
+        const std::string image = numbered(kGermImage, n);
+        eng::Sprite* germ =
+            pieces::add(*this, germPiece(image.c_str(), GetrandomGermPosition(), n), winsize);
         eng::Vec2 target = GetrandomGermPosition();
         float seconds = eng::Random::uniform();
         germ->runAction(eng::Sequence::create(
             {eng::MoveTo::create(seconds, target),
              eng::CallFuncN::create([this](eng::Node* node) { MoveGerms(node); })}));
 
-        eng::Sprite* eyes = eng::Sprite::create(numbered(kGermBlinkImage, n));
-        eyes->setPosition(germ->getContentSize().width * 0.5f,
-                          germ->getContentSize().height * 0.5f);
-        germ->addChild(eyes, 0);
-        eyes->setOpacity(0);
+        const std::string eyesimage = numbered(kGermBlinkImage, n);
+        eng::Sprite* eyes = pieces::add(*germ, eyesPiece(eyesimage.c_str()), winsize);
         float wait = kGermBlink.maxDelay * eng::Random::uniform();
         eyes->runAction(eng::RepeatForever::create(eng::Sequence::create(
             {eng::DelayTime::create(wait), eng::FadeIn::create(kGermBlink.fade),
@@ -183,26 +91,14 @@ void GermsLayer::makegerms() {
     }
 }
 
+// What a row cannot say: the pulses and the flicker, the claw's home, the emitters' settings.
 void GermsLayer::startpieces() {
-    germgun->setScale(kGermGunScale);
-    germgun->setTag(0);
-    germgunbutton->setScale(kGermGunButtonPulse.start);
     germgunbutton->runAction(pulse(kGermGunButtonPulse));
-    claw->setOpacity(kClawResting);
     clawhome = claw->getPosition();
-    blast->setVisible(false);
-    blastfire->setVisible(false);
-    blastfire->setOpacity(0);
     blastfire->runAction(eng::RepeatForever::create(
         eng::Sequence::create({eng::FadeIn::create(0.25f), eng::FadeOut::create(0.25f)})));
     setsmoke(*burstsmoke, kBurstSmoke);
-    ballgun->setVisible(false);
-    ballgun->setTag(0);
-    ballgunbutton->setScale(kBallGunButtonPulse.start);
     ballgunbutton->runAction(pulse(kBallGunButtonPulse));
-    vacuum->setOpacity(0);
-    vacuum->setTag(0);
-    vacuummouth->setVisible(false);
     setsmoke(*vacuumsmoke, kVacuumSmoke);
     rainbow->stopSystem();
 }

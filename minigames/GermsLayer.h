@@ -82,9 +82,6 @@ public:
     eng::Vec2 clawhome;
 
 private:
-    eng::Node* buildpiece(const germs::PieceRow& row);
-    eng::Node* parentof(germs::Parent parent) const;
-    void keeppiece(germs::Piece piece, eng::Node* node);
     void makegerms();
     void startpieces();
     eng::Vec2 randomin(const germs::RandomArea& area);

@@ -6,20 +6,36 @@
 #include <cstdio>
 #include <string>
 
+#include "app/PieceTable.h"
 #include "engine/base/Geometry.h"
 
 namespace plumbrix::germs {
 
-/// Where a piece hangs; positions inside a parent are fractions of the parent's own size.
-enum class Parent { Layer, GermGun, Claw, BallGun, Vacuum };
+using pieces::Place;
+using pieces::Source;
 
-/// What a row builds: a picture, a blank 30 x 30 hit point, the built-in smoke or a
-/// particle description.
-enum class Kind { Image, Blank, Smoke, Particles };
+inline constexpr float kGermGunScale = 0.8f;
+/// The gun's button pulses between these scales, 0.5 s each way.
+struct Pulse {
+    float start;
+    float low;
+    float high;
+    float half;
+};
+inline constexpr Pulse kGermGunButtonPulse{1.5f, 1.0f, 1.8f, 0.5f};
+inline constexpr Pulse kBallGunButtonPulse{1.0f, 1.0f, 1.5f, 0.5f};
 
-/// The pieces in building order. The eight germs are built right after the background.
-enum class Piece {
-    Background,
+/// The claw's opacity is its state: it can catch only while it rises.
+inline constexpr uint8_t kClawResting = 255;
+inline constexpr uint8_t kClawRising = 250;
+
+/// Built first; the eight germs come right after it, then the parts.
+inline constexpr pieces::Piece kBackground{.image = "germminigame/minigame/bg.png",
+                                           .at = {0.5f, 0.5f}};
+
+/// The parts in building order. A gun's tag is 1 while a finger drags it, the vacuum's
+/// while it is held.
+enum class Part {
     GermGun,
     GermGunButton,
     Claw,
@@ -40,46 +56,31 @@ enum class Piece {
     Count
 };
 
-struct PieceRow {
-    Piece piece;
-    Kind kind;
-    const char* image;
-    Parent parent;
-    eng::Vec2 at;  ///< of the window, or of the parent's own size
-    int z;
-    eng::Vec2 anchor{0.5f, 0.5f};
-};
+inline constexpr eng::Size kBlankSize{30, 30};
+inline constexpr eng::Vec2 kFingerAnchor{0.5f, 0.15f};
+inline constexpr eng::Vec2 kBlastAt{0.519642f, 0.980278f};
 
 // clang-format off
-inline constexpr std::array<PieceRow, std::size_t(Piece::Count)> kPieces{{
-    // piece               kind             image                                        parent           position                  z  anchor
-    {Piece::Background,    Kind::Image,     "germminigame/minigame/bg.png",              Parent::Layer,   {0.5f, 0.5f},             0},
-    {Piece::GermGun,       Kind::Image,     "germminigame/minigame/germgun/gun.png",     Parent::Layer,   {0.5f, 0.101875f},        0},
-    {Piece::GermGunButton, Kind::Image,     "germminigame/minigame/germgun/button.png",  Parent::GermGun, {0.526786f, 0.255738f},   0},
-    {Piece::Claw,          Kind::Image,     "germminigame/minigame/germgun/1.png",       Parent::GermGun, {0.464286f, -0.454918f}, -1},
-    {Piece::ClawWheel,     Kind::Image,     "germminigame/minigame/germgun/inside.png",  Parent::GermGun, {0.491071f, 0.672131f},  -1},
-    {Piece::Finger1,       Kind::Image,     "germminigame/minigame/germgun/left.png",    Parent::Claw,    {0.900595f, 0.983819f},   0, {0.5f, 0.15f}},
-    {Piece::Finger2,       Kind::Image,     "germminigame/minigame/germgun/left.png",    Parent::Claw,    {0.586309f, 0.997987f},   0, {0.5f, 0.15f}},
-    {Piece::Finger3,       Kind::Image,     "germminigame/minigame/germgun/right.png",   Parent::Claw,    {0.129166f, 0.982639f},   0, {0.5f, 0.15f}},
-    {Piece::ClawTip,       Kind::Blank,     nullptr,                                     Parent::Claw,    {0.528571f, 1.003896f},   0},
-    {Piece::Blast,         Kind::Image,     "germminigame/minigame/blast.png",           Parent::Claw,    {0.519642f, 0.980278f},  -1},
-    {Piece::BlastFire,     Kind::Image,     "germminigame/minigame/blastfire.png",       Parent::Claw,    {0.519642f, 0.980278f},  -1},
-    {Piece::BurstSmoke,    Kind::Smoke,     nullptr,                                     Parent::Layer,   {0.5f, 0.5f},             0},
-    {Piece::BallGun,       Kind::Image,     "germminigame/minigame/ballgun/gun.png",     Parent::Layer,   {0.5f, 0.101875f},        0},
-    {Piece::BallGunButton, Kind::Image,     "germminigame/minigame/germgun/button.png",  Parent::BallGun, {0.371614f, 0.41347f},    0},
-    {Piece::Vacuum,        Kind::Image,     "germminigame/minigame/vacum.png",           Parent::Layer,   {0.5f, 0.5f},             0, {0.75f, 0.75f}},
-    {Piece::VacuumMouth,   Kind::Image,     "germminigame/minigame/vacume2.png",         Parent::Vacuum,  {0.689063f, 0.90625f},    0},
-    {Piece::VacuumSmoke,   Kind::Smoke,     nullptr,                                     Parent::Vacuum,  {0.859063f, 1.0f},       -1},
-    {Piece::Rainbow,       Kind::Particles, "rainbow magicals.plist",                    Parent::Layer,   {0.5f, 0.5f},             5},
+inline constexpr std::array<pieces::Row<Part>, std::size_t(Part::Count)> kParts{{
+    {.id = Part::GermGun, .image = "germminigame/minigame/germgun/gun.png", .at = {0.5f, 0.101875f}, .look = {.scale = kGermGunScale}, .tag = 0},
+    {.id = Part::GermGunButton, .image = "germminigame/minigame/germgun/button.png", .parent = Part::GermGun, .place = Place::OfParent, .at = {0.526786f, 0.255738f}, .look = {.scale = kGermGunButtonPulse.start}},
+    {.id = Part::Claw, .image = "germminigame/minigame/germgun/1.png", .parent = Part::GermGun, .z = -1, .place = Place::OfParent, .at = {0.464286f, -0.454918f}, .look = {.opacity = kClawResting}},
+    {.id = Part::ClawWheel, .image = "germminigame/minigame/germgun/inside.png", .parent = Part::GermGun, .z = -1, .place = Place::OfParent, .at = {0.491071f, 0.672131f}},
+    {.id = Part::Finger1, .image = "germminigame/minigame/germgun/left.png", .parent = Part::Claw, .place = Place::OfParent, .at = {0.900595f, 0.983819f}, .anchor = kFingerAnchor},
+    {.id = Part::Finger2, .image = "germminigame/minigame/germgun/left.png", .parent = Part::Claw, .place = Place::OfParent, .at = {0.586309f, 0.997987f}, .anchor = kFingerAnchor},
+    {.id = Part::Finger3, .image = "germminigame/minigame/germgun/right.png", .parent = Part::Claw, .place = Place::OfParent, .at = {0.129166f, 0.982639f}, .anchor = kFingerAnchor},
+    {.id = Part::ClawTip, .source = Source::Blank, .blank = kBlankSize, .parent = Part::Claw, .place = Place::OfParent, .at = {0.528571f, 1.003896f}, .look = pieces::kHidden},
+    {.id = Part::Blast, .image = "germminigame/minigame/blast.png", .parent = Part::Claw, .z = -1, .place = Place::OfParent, .at = kBlastAt, .look = pieces::kHidden},
+    {.id = Part::BlastFire, .image = "germminigame/minigame/blastfire.png", .parent = Part::Claw, .z = -1, .place = Place::OfParent, .at = kBlastAt, .look = pieces::kClearHidden},
+    {.id = Part::BurstSmoke, .source = Source::Given, .at = {0.5f, 0.5f}},
+    {.id = Part::BallGun, .image = "germminigame/minigame/ballgun/gun.png", .at = {0.5f, 0.101875f}, .look = pieces::kHidden, .tag = 0},
+    {.id = Part::BallGunButton, .image = "germminigame/minigame/germgun/button.png", .parent = Part::BallGun, .place = Place::OfParent, .at = {0.371614f, 0.41347f}, .look = {.scale = kBallGunButtonPulse.start}},
+    {.id = Part::Vacuum, .image = "germminigame/minigame/vacum.png", .at = {0.5f, 0.5f}, .look = pieces::kClear, .anchor = {0.75f, 0.75f}, .tag = 0},
+    {.id = Part::VacuumMouth, .image = "germminigame/minigame/vacume2.png", .parent = Part::Vacuum, .place = Place::OfParent, .at = {0.689063f, 0.90625f}, .look = pieces::kHidden},
+    {.id = Part::VacuumSmoke, .source = Source::Given, .parent = Part::Vacuum, .z = -1, .place = Place::OfParent, .at = {0.859063f, 1.0f}},
+    {.id = Part::Rainbow, .source = Source::Particles, .image = "rainbow magicals.plist", .z = 5, .at = {0.5f, 0.5f}},
 }};
 // clang-format on
-static_assert([] {
-    for (std::size_t i = 0; i < kPieces.size(); ++i)
-        if (std::size_t(kPieces[i].piece) != i) return false;
-    return true;
-}());
-
-inline constexpr eng::Size kBlankSize{30, 30};
 
 /// A "%d" file name with its number filled in.
 inline std::string numbered(const char* format, int n) {
@@ -95,6 +96,16 @@ inline constexpr const char* kGermBlinkImage = "germminigame/minigame/germ/%d/1.
 inline constexpr const char* kGermBurstImage = "germminigame/minigame/germ/%d/3.png";
 inline constexpr uint8_t kFree = 255;    ///< a germ or speck still to catch
 inline constexpr uint8_t kCaught = 250;  ///< caught, on its way out
+
+/// Germ n's picture at a drawn point; its opacity is left at kFree, the engine's own.
+constexpr pieces::Piece germPiece(const char* image, eng::Vec2 at, int n) {
+    return {.image = image, .place = Place::Points, .at = at, .tag = n};
+}
+/// Its eyes over it, closed until they blink.
+constexpr pieces::Piece eyesPiece(const char* image) {
+    return {.image = image, .place = Place::OfParent, .at = {0.5f, 0.5f}, .look = pieces::kClear};
+}
+static_assert(kFree == pieces::kShown.opacity);
 
 /// Blink of each germ: delay 5 r s (r drawn once per germ), closed eyes 0.5 s.
 struct Blink {
@@ -114,22 +125,7 @@ inline constexpr RandomArea kFlightArea{{-0.5f, 0.3f}, {2.0f, 1.0f}};
 /// Seconds per hop of the endless wander.
 inline constexpr float kFlightHop = 1.0f;
 
-// ---- germ gun and claw ----
-inline constexpr float kGermGunScale = 0.8f;
-/// The gun's button pulses between these scales, 0.5 s each way.
-struct Pulse {
-    float start;
-    float low;
-    float high;
-    float half;
-};
-inline constexpr Pulse kGermGunButtonPulse{1.5f, 1.0f, 1.8f, 0.5f};
-inline constexpr Pulse kBallGunButtonPulse{1.0f, 1.0f, 1.5f, 0.5f};
-
-/// The claw's opacity is its state: it can catch only while it rises.
-inline constexpr uint8_t kClawResting = 255;
-inline constexpr uint8_t kClawRising = 250;
-
+// ---- claw ----
 struct ClawMoves {
     float rise = 0.25f;
     float top = 2.706557f;  ///< in gun heights, in the gun's coordinates

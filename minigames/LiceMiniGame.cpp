@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "app/PieceTable.h"
 #include "engine/actions/Action.h"
 #include "engine/audio/Audio.h"
 #include "engine/base/Log.h"
@@ -16,8 +17,9 @@ namespace plumbrix {
 
 namespace {
 
-constexpr const char* kBackground = "hairtransplantscene/bg.png";
-constexpr const char* kLouse = "liceminigame/1.png";
+using pieces::Place;
+
+constexpr pieces::Piece kBackground{.image = "hairtransplantscene/bg.png", .at = {0.5f, 0.5f}};
 constexpr const char* kSquashed = "liceminigame/2.png";
 constexpr const char* kMusic = "sounds/licebgmusic.wav";
 constexpr const char* kSquashSound = "sounds/licekillsound.wav";
@@ -25,7 +27,6 @@ constexpr const char* kSquashSound = "sounds/licekillsound.wav";
 constexpr int kLice = 15;
 
 struct Louse {
-    float scale = 0.35f;
     float pulseLow = 0.4f;
     float pulseLowTime = 0.35f;
     float pulseHigh = 0.5f;
@@ -34,6 +35,15 @@ struct Louse {
     float turn = 1.0f;
 };
 constexpr Louse kLouseMoves{};
+
+/// Louse `tag` at a drawn point; its opacity of 255 (the engine's own) marks it alive.
+constexpr pieces::Piece lousePiece(eng::Vec2 at, int tag) {
+    return {.image = "liceminigame/1.png",
+            .place = Place::Points,
+            .at = at,
+            .look = {.scale = 0.35f},
+            .tag = tag};
+}
 
 /// Lice start and crawl in x and y from -0.4 to 1.4 of the window: mostly off screen.
 constexpr float kRangeMin = -0.4f, kRangeMax = 1.4f;
@@ -57,9 +67,7 @@ bool LiceMiniGame::init() {
     if (!beginSetup()) return false;
     squashcount = 0;
     Character::getInstance()->hidelice();
-    background = eng::Sprite::create(kBackground);
-    background->setPosition(ofWindow(0.5f, 0.5f));
-    addChild(background, 0);
+    background = pieces::add(*this, kBackground, winsize);
     for (int n = 1; n <= kLice; ++n) addlouse(n);
     eng::audio().playMusic(kMusic, true);
     finishSetup();
@@ -68,10 +76,7 @@ bool LiceMiniGame::init() {
 
 void LiceMiniGame::addlouse(int tag) {
     const Louse& l = kLouseMoves;
-    eng::Sprite* louse = eng::Sprite::create(kLouse);
-    louse->setPosition(GetrandomGermPosition());
-    louse->setScale(l.scale);
-    addChild(louse, 0);
+    eng::Sprite* louse = pieces::add(*this, lousePiece(GetrandomGermPosition(), tag), winsize);
     louse->runAction(eng::RepeatForever::create(
         eng::Sequence::create({eng::ScaleTo::create(l.pulseLowTime, l.pulseLow),
                                eng::ScaleTo::create(l.pulseHighTime, l.pulseHigh)})));
@@ -80,8 +85,6 @@ void LiceMiniGame::addlouse(int tag) {
     louse->runAction(eng::Sequence::create(
         {eng::MoveTo::create(time, target),
          eng::CallFuncN::create([this](eng::Node* node) { MoveGerms(node); })}));
-    louse->setOpacity(255);
-    louse->setTag(tag);
     lice.push_back(louse);
 }
 

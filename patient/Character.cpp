@@ -3,6 +3,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "app/PieceTable.h"
 #include "engine/actions/Action.h"
 #include "engine/audio/Audio.h"
 #include "engine/base/Random.h"
@@ -12,9 +13,7 @@
 
 namespace plumbrix {
 
-using layout::Place;
 using layout::Row;
-using layout::RowSpec;
 
 eng::RefPtr<Character> Character::INSTANCE;
 
@@ -35,6 +34,80 @@ std::vector<eng::Vec2> scaled(const std::array<eng::Vec2, N>& fractions, eng::Si
 
 float degrees(float radians) {
     return radians * 180.0f / std::numbers::pi_v<float>;
+}
+
+// Where each row's items are kept, one line per row: a row added without its line, or a line
+// off its row, fails the build.
+constexpr std::array<pieces::Binding<Character, Row>, int(Row::Count)> kMembers{{
+    pieces::bind<&Character::body>(Row::Body),
+    pieces::bind<&Character::cryface>(Row::CryFace),
+    pieces::bind<&Character::smileface>(Row::SmileFace),
+    pieces::bind<&Character::simpleface>(Row::SimpleFace),
+    pieces::bind<&Character::eyes>(Row::Eyes),
+    pieces::bind<&Character::sadeyes>(Row::SadEyes),
+    pieces::bind<&Character::eyelids>(Row::Eyelids),
+    pieces::bind<&Character::hair>(Row::Hair),
+    pieces::collect<&Character::eraserhair>(Row::EraserHair),
+    pieces::collect<&Character::scissorhair>(Row::ScissorHair),
+    pieces::bind<&Character::bigwound>(Row::BigWound),
+    pieces::collect<&Character::dandruff>(Row::Dandruff),
+    pieces::collect<&Character::pus>(Row::PusSmall),
+    pieces::collect<&Character::pus>(Row::PusLarge),
+    pieces::collect<&Character::blisters>(Row::Blisters),
+    pieces::collect<&Character::blisters>(Row::FourthBlister),
+    pieces::collect<&Character::markerdots>(Row::MarkerDots),
+    pieces::collect<&Character::wounds>(Row::Wounds),
+    pieces::collect<&Character::bandigepieces>(Row::BandigePieces),
+    pieces::collect<&Character::hairdots>(Row::HairDots),
+    pieces::collect<&Character::oilpieces>(Row::OilPieces),
+    pieces::collect<&Character::lice>(Row::Lice),
+    pieces::bind<&Character::plantedhair>(Row::PlantedHair),
+}};
+static_assert(pieces::checked(layout::kRows.p1, kMembers) &&
+              pieces::checked(layout::kRows.p2, kMembers));
+
+/// The items of a list row: how many, on which of the figure's point lists from which point.
+struct ListRow {
+    Row row;
+    int count;
+    std::vector<eng::Vec2> Character::*points;  ///< none: each on a random head point (lice)
+    int first = 0;
+};
+constexpr std::array kLists{
+    ListRow{Row::EraserHair, 6, &Character::eraserhairpoints},
+    ListRow{Row::ScissorHair, 4, &Character::scissorhairpoints},
+    ListRow{Row::Dandruff, 3, &Character::dandruffpoints},
+    ListRow{Row::PusSmall, 3, &Character::puspoints},
+    ListRow{Row::PusLarge, 3, &Character::puspoints, 3},
+    ListRow{Row::Blisters, 3, &Character::blisterpoints},
+    ListRow{Row::MarkerDots, 5, &Character::markerpoints},
+    ListRow{Row::Wounds, 4, &Character::woundpoints},
+    ListRow{Row::BandigePieces, 8, &Character::strippoints},
+    ListRow{Row::HairDots, 4, &Character::hairdotpoints},
+    ListRow{Row::OilPieces, 4, &Character::oilpoints},
+    ListRow{Row::Lice, 3, nullptr},
+};
+
+constexpr const ListRow* listfor(Row row) {
+    for (const ListRow& list : kLists)
+        if (list.row == row) return &list;
+    return nullptr;
+}
+
+// Every row placed at Points has one list, and no other row has any.
+constexpr bool listsmatch(const layout::Rows& rows) {
+    for (const pieces::Row<Row>& row : rows) {
+        int lists = 0;
+        for (const ListRow& list : kLists) lists += list.row == row.id ? 1 : 0;
+        if (lists != (row.place == pieces::Place::Points ? 1 : 0)) return false;
+    }
+    return true;
+}
+static_assert(listsmatch(layout::kRows.p1) && listsmatch(layout::kRows.p2));
+
+eng::Vec2 itempoint(Character& figure, const ListRow& list, int n) {
+    if (!list.points) return figure.GetrandomGermPosition();
+    return (figure.*list.points)[std::size_t(list.first + n - 1)];
 }
 
 }  // namespace
@@ -60,7 +133,8 @@ void Character::destroyView() {
 void Character::build(int patient) {
     winsize = eng::Director::get().getWinSize();
     makepoints(patient);
-    for (const RowSpec& spec : layout::kRows) buildrow(spec, patient);
+    for (std::size_t i = 0; i < layout::kRows.of(patient).size(); ++i) buildrow(i, patient);
+    hidebandige();  // the strips start with no width
 }
 
 void Character::makepoints(int patient) {
@@ -73,135 +147,23 @@ void Character::makepoints(int patient) {
     woundpoints = scaled(layout::kWoundPoints, winsize);
     hairdotpoints = scaled(layout::kHairDotPoints, winsize);
     oilpoints = scaled(layout::kOilPoints, winsize);
+    for (const layout::Strip& strip : layout::kBandageStrips)
+        strippoints.emplace_back((strip.a - layout::kStripLeftInset) * winsize.width,
+                                 strip.b * winsize.height + layout::kStripRaise);
 }
 
-void Character::buildrow(const RowSpec& spec, int patient) {
-    const layout::Look look = spec.look.of(patient);
-    for (int i = 0; i < spec.count; ++i) {
-        eng::Sprite* sprite = eng::Sprite::create(numbered(spec.image.of(patient), i + 1));
-        if (spec.place == Place::Fixed) {
-            sprite->setPosition(window(spec.position.of(patient)));
-        } else {
-            sprite->setPosition(placeitem(spec, i));
-        }
-        if (spec.place == Place::Bandage) {
-            sprite->setAnchorPoint(layout::kStripAnchor);
-            sprite->setScaleX(0);
-        }
-        if (spec.place == Place::Head) sprite->setScale(layout::kLice.scale);
-        addChild(sprite, spec.z);
-        if (spec.place == Place::Head) startlouse(sprite);
-        sprite->setOpacity(look.opacity);
-        sprite->setVisible(look.visible);
-        store(spec, sprite);
-    }
-}
-
-eng::Vec2 Character::placeitem(const RowSpec& spec, int index) {
-    const int at = spec.firstPoint + index;
-    switch (spec.place) {
-        case Place::EraserHair:
-            return eraserhairpoints[at];
-        case Place::ScissorHair:
-            return scissorhairpoints[at];
-        case Place::Dandruff:
-            return dandruffpoints[at];
-        case Place::Pus:
-            return puspoints[at];
-        case Place::Blisters:
-            return blisterpoints[at];
-        case Place::MarkerDots:
-            return markerpoints[at];
-        case Place::Wounds:
-            return woundpoints[at];
-        case Place::HairDots:
-            return hairdotpoints[at];
-        case Place::OilPieces:
-            return oilpoints[at];
-        case Place::Bandage: {
-            const layout::Strip strip = layout::kBandageStrips[at];
-            return {(strip.a - layout::kStripLeftInset) * winsize.width,
-                    strip.b * winsize.height + layout::kStripRaise};
-        }
-        case Place::Head:
-            return GetrandomGermPosition();
-        case Place::Fixed:
-            break;
-    }
-    return {};
-}
-
-std::vector<eng::Sprite*>* Character::listfor(const RowSpec& spec) {
-    switch (spec.row) {
-        case Row::EraserHair:
-            return &eraserhair;
-        case Row::ScissorHair:
-            return &scissorhair;
-        case Row::Dandruff:
-            return &dandruff;
-        case Row::PusSmall:
-        case Row::PusLarge:
-            return &pus;
-        case Row::Blisters:
-        case Row::FourthBlister:
-            return &blisters;
-        case Row::MarkerDots:
-            return &markerdots;
-        case Row::Wounds:
-            return &wounds;
-        case Row::BandigePieces:
-            return &bandigepieces;
-        case Row::HairDots:
-            return &hairdots;
-        case Row::OilPieces:
-            return &oilpieces;
-        case Row::Lice:
-            return &lice;
-        default:
-            return nullptr;
-    }
-}
-
-void Character::store(const RowSpec& spec, eng::Sprite* sprite) {
-    if (auto* list = listfor(spec)) {
-        list->push_back(sprite);
-        // Tags number the items of the whole list (the fourth blister has its own row).
-        if (spec.tagged) sprite->setTag(static_cast<int>(list->size()));
-        return;
-    }
-    switch (spec.row) {
-        case Row::Body:
-            body = sprite;
-            break;
-        case Row::CryFace:
-            cryface = sprite;
-            break;
-        case Row::SmileFace:
-            smileface = sprite;
-            break;
-        case Row::SimpleFace:
-            simpleface = sprite;
-            break;
-        case Row::Eyes:
-            eyes = sprite;
-            break;
-        case Row::SadEyes:
-            sadeyes = sprite;
-            break;
-        case Row::Eyelids:
-            eyelids = sprite;
-            break;
-        case Row::Hair:
-            hair = sprite;
-            break;
-        case Row::BigWound:
-            bigwound = sprite;
-            break;
-        case Row::PlantedHair:
-            plantedhair = sprite;
-            break;
-        default:
-            break;
+void Character::buildrow(std::size_t index, int patient) {
+    const pieces::Spec row = pieces::specOf(layout::kRows.of(patient)[index], patient);
+    const ListRow* list = listfor(Row(index));
+    for (int n = 1; n <= (list ? list->count : 1); ++n) {
+        const std::string image = numbered(row.image, n);
+        pieces::Spec item = row;
+        item.image = image.c_str();
+        if (list) item.at = itempoint(*this, *list, n);
+        if (item.tag != pieces::kNoTag) item.tag += n - 1;
+        eng::Sprite* sprite = pieces::addSprite(*this, item, winsize);
+        if (list && !list->points) startlouse(sprite);  // wandering from the start
+        kMembers[index].store(*this, sprite);
     }
 }
 

@@ -2,6 +2,7 @@
 // The patient figure: one node shared by every station that shows the patient. It outlives
 // scenes; stations add it to their layer, hide or replace its pieces, and the changes stay
 // until destroyView throws it away.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -12,10 +13,6 @@
 #include "engine/scene/Sprite.h"
 
 namespace plumbrix {
-
-namespace layout {
-struct RowSpec;
-}
 
 class Character : public eng::Layer {
 public:
@@ -81,6 +78,7 @@ public:
     std::vector<eng::Sprite*> markerdots;
     std::vector<eng::Vec2> woundpoints;
     std::vector<eng::Sprite*> wounds;
+    std::vector<eng::Vec2> strippoints;  ///< each strip's left edge, at its middle
     std::vector<eng::Sprite*> bandigepieces;
     std::vector<eng::Vec2> hairdotpoints;
     std::vector<eng::Sprite*> hairdots;
@@ -96,10 +94,8 @@ protected:
 private:
     void build(int patient);
     void makepoints(int patient);
-    void buildrow(const layout::RowSpec& spec, int patient);
-    eng::Vec2 placeitem(const layout::RowSpec& spec, int index);
-    std::vector<eng::Sprite*>* listfor(const layout::RowSpec& spec);
-    void store(const layout::RowSpec& spec, eng::Sprite* sprite);
+    /// Makes the items of row `index` of the patient's rows and keeps them.
+    void buildrow(std::size_t index, int patient);
     void startlouse(eng::Sprite* louse);
     eng::Vec2 window(eng::Vec2 fraction) const;
 };

@@ -2,8 +2,8 @@
 // The patient figure's pieces as data: rows in building order, point lists and bandage strips.
 // Every position is a fraction of the window; a pair holds patient 1's value, then patient 2's.
 #include <array>
-#include <cstdint>
 
+#include "app/PieceTable.h"
 #include "engine/base/Geometry.h"
 
 namespace plumbrix::layout {
@@ -43,116 +43,72 @@ enum class Row {
     Count
 };
 
-/// Where a row's sprites go: one fixed position, the n-th point of a list, a bandage strip,
-/// or a random point on the head.
-enum class Place {
-    Fixed,
-    EraserHair,
-    ScissorHair,
-    Dandruff,
-    Pus,
-    Blisters,
-    MarkerDots,
-    Wounds,
-    HairDots,
-    OilPieces,
-    Bandage,
-    Head
+using pieces::kClear;
+using pieces::kClearHidden;
+using pieces::kHidden;
+using pieces::kShown;
+using pieces::Place;
+
+struct Lice {
+    float scale = 0.2f;
+    float pulseScale = 0.15f;
+    float pulseHalf = 0.25f;
+    float wanderMax = 3.0f;  ///< a wander step lasts r times this
+    float turn = 1.0f;
 };
+constexpr Lice kLice{};
 
-struct Look {
-    uint8_t opacity = 255;
-    bool visible = true;
-};
-
-struct RowSpec {
-    Row row;
-    PerPatient<const char*> image;  ///< a "%d" takes the item number n
-    int count;                      ///< items n = 1..count
-    Place place;
-    int firstPoint;                  ///< index of item 1 in its point list
-    PerPatient<eng::Vec2> position;  ///< for Place::Fixed
-    int z;
-    PerPatient<Look> look;
-    bool tagged;  ///< tag n on the n-th item of its list
-};
-
-constexpr Look kShown{255, true};
-constexpr Look kClear{0, true};
-constexpr Look kHidden{255, false};
-constexpr Look kClearHidden{0, false};
-constexpr PerPatient<Look> kBoth(Look l) {
-    return {l, l};
-}
-constexpr PerPatient<eng::Vec2> kAt(float x, float y) {
-    return {{x, y}, {x, y}};
-}
-constexpr PerPatient<eng::Vec2> kListed{};
-constexpr PerPatient<const char*> kSame(const char* file) {
-    return {file, file};
-}
-
+constexpr eng::Vec2 kStripAnchor{0.0f, 0.5f};
 constexpr PerPatient<eng::Vec2> kFacePosition{{0.530208f, 0.395833f}, {0.527083f, 0.383333f}};
 
+using Rows = std::array<pieces::Row<Row>, int(Row::Count)>;
+/// Patient 1's figure. A row placed at Points is a list: the figure makes one item for each
+/// point of the row's list, a "%d" in the image takes the item number n and a tag counts up
+/// from item 1's.
 // clang-format off
-constexpr std::array<RowSpec, static_cast<int>(Row::Count)> kRows{{
-    {Row::Body, {"curescene/character/1.png", "curescene/character/2.png"}, 1, Place::Fixed, 0,
-     kAt(0.5f, 0.5f), 0, kBoth(kShown), false},
-    {Row::CryFace, {"curescene/cry.png", "curescene/pain.png"}, 1, Place::Fixed, 0,
-     kFacePosition, 0, kBoth(kClear), false},
-    {Row::SmileFace, kSame("curescene/smile.png"), 1, Place::Fixed, 0,
-     kFacePosition, 0, kBoth(kClear), false},
-    {Row::SimpleFace, kSame("curescene/simple.png"), 1, Place::Fixed, 0,
-     kFacePosition, 0, kBoth(kShown), false},
-    {Row::Eyes, kSame("curescene/eye2.png"), 1, Place::Fixed, 0,
-     kAt(0.5125f, 0.527083f), 0, {kHidden, kShown}, false},
-    {Row::SadEyes, kSame("curescene/eye3.png"), 1, Place::Fixed, 0,
-     kAt(0.5125f, 0.527083f), 0, {kClearHidden, kClear}, false},
-    {Row::Eyelids, {"curescene/shutter1.png", "curescene/shutter2.png"}, 1, Place::Fixed, 0,
-     {{0.515625f, 0.545833f}, {0.5125f, 0.525f}}, 0, kBoth(kClear), false},
-    {Row::Hair, {"hairchangescene/hairs/1.png", "hairchangescene/hairs2/11.png"}, 1,
-     Place::Fixed, 0, {{0.525f, 0.661458f}, {0.52035f, 0.46091f}}, 0, kBoth(kClear), false},
-    {Row::EraserHair, kSame("curescene/tool/hair/%d.png"), 6, Place::EraserHair, 0,
-     kListed, 0, kBoth(kShown), false},
-    {Row::ScissorHair,
-     {"curescene/tool/hair/sezorhair/%d.png", "curescene/tool/hair/sezorhair2/%d.png"}, 4,
-     Place::ScissorHair, 0, kListed, 0, kBoth(kShown), true},
-    {Row::BigWound, kSame("curescene/wound/wound.png"), 1, Place::Fixed, 0,
-     kAt(0.482812f, 0.714583f), 0, kBoth(kShown), false},
-    {Row::Dandruff, kSame("curescene/dandrfuff/%d.png"), 3, Place::Dandruff, 0,
-     kListed, 0, kBoth(kShown), false},
-    {Row::PusSmall, kSame("curescene/pus/1.png"), 3, Place::Pus, 0,
-     kListed, 1, kBoth(kShown), false},
-    {Row::PusLarge, kSame("curescene/pus/2.png"), 3, Place::Pus, 3,
-     kListed, 1, kBoth(kShown), false},
-    {Row::Blisters, kSame("curescene/blister/%d.png"), 3, Place::Blisters, 0,
-     kListed, 1, kBoth(kShown), true},
-    {Row::FourthBlister, kSame("curescene/blister/2.png"), 1, Place::Fixed, 0,
-     kAt(0.625001f, 0.711667f), 1, kBoth(kShown), true},
-    {Row::MarkerDots, kSame("curescene/marker/%d.png"), 5, Place::MarkerDots, 0,
-     kListed, 0, kBoth(kClear), false},
-    {Row::Wounds, kSame("curescene/wound/%d.png"), 4, Place::Wounds, 0,
-     kListed, 0, kBoth(kShown), false},
-    {Row::BandigePieces, kSame("bandigescene/bandige/%d.png"), 8, Place::Bandage, 0,
-     kListed, 1, kBoth(kShown), false},
-    {Row::HairDots, kSame("hairdotingscene/%d.png"), 4, Place::HairDots, 0,
-     kListed, 0, kBoth(kClear), true},
-    {Row::OilPieces, kSame("oilscene/oil/%d.png"), 4, Place::OilPieces, 0,
-     kListed, 0, kBoth(kClear), false},
-    {Row::Lice, kSame("liceminigame/1.png"), 3, Place::Head, 0,
-     kListed, 3, {kClear, kShown}, true},
-    {Row::PlantedHair, kSame("oilscene/planted-hair.png"), 1, Place::Fixed, 0,
-     kAt(0.536f, 0.7f), 3, kBoth(kClear), false},
+constexpr Rows kPatient1{{
+    {.id = Row::Body, .image = "curescene/character/1.png", .image2 = "curescene/character/2.png", .at = {0.5f, 0.5f}},
+    {.id = Row::CryFace, .image = "curescene/cry.png", .image2 = "curescene/pain.png", .at = kFacePosition.p1, .look = kClear},
+    {.id = Row::SmileFace, .image = "curescene/smile.png", .at = kFacePosition.p1, .look = kClear},
+    {.id = Row::SimpleFace, .image = "curescene/simple.png", .at = kFacePosition.p1},
+    {.id = Row::Eyes, .image = "curescene/eye2.png", .at = {0.5125f, 0.527083f}, .look = kHidden},
+    {.id = Row::SadEyes, .image = "curescene/eye3.png", .at = {0.5125f, 0.527083f}, .look = kClearHidden},
+    {.id = Row::Eyelids, .image = "curescene/shutter1.png", .image2 = "curescene/shutter2.png", .at = {0.515625f, 0.545833f}, .look = kClear},
+    {.id = Row::Hair, .image = "hairchangescene/hairs/1.png", .image2 = "hairchangescene/hairs2/11.png", .at = {0.525f, 0.661458f}, .look = kClear},
+    {.id = Row::EraserHair, .image = "curescene/tool/hair/%d.png", .place = Place::Points},
+    {.id = Row::ScissorHair, .image = "curescene/tool/hair/sezorhair/%d.png", .image2 = "curescene/tool/hair/sezorhair2/%d.png", .place = Place::Points, .tag = 1},
+    {.id = Row::BigWound, .image = "curescene/wound/wound.png", .at = {0.482812f, 0.714583f}},
+    {.id = Row::Dandruff, .image = "curescene/dandrfuff/%d.png", .place = Place::Points},
+    {.id = Row::PusSmall, .image = "curescene/pus/1.png", .z = 1, .place = Place::Points},
+    {.id = Row::PusLarge, .image = "curescene/pus/2.png", .z = 1, .place = Place::Points},
+    {.id = Row::Blisters, .image = "curescene/blister/%d.png", .z = 1, .place = Place::Points, .tag = 1},
+    // The fourth blister goes on numbering the list of blisters.
+    {.id = Row::FourthBlister, .image = "curescene/blister/2.png", .z = 1, .at = {0.625001f, 0.711667f}, .tag = 4},
+    {.id = Row::MarkerDots, .image = "curescene/marker/%d.png", .place = Place::Points, .look = kClear},
+    {.id = Row::Wounds, .image = "curescene/wound/%d.png", .place = Place::Points},
+    // Strips start with no width (their x scale) and grow at the bandage station.
+    {.id = Row::BandigePieces, .image = "bandigescene/bandige/%d.png", .z = 1, .place = Place::Points, .anchor = kStripAnchor},
+    {.id = Row::HairDots, .image = "hairdotingscene/%d.png", .place = Place::Points, .look = kClear, .tag = 1},
+    {.id = Row::OilPieces, .image = "oilscene/oil/%d.png", .place = Place::Points, .look = kClear},
+    // Each louse on a random point of the head, wandering from the start.
+    {.id = Row::Lice, .image = "liceminigame/1.png", .z = 3, .place = Place::Points, .look = {.opacity = 0, .scale = kLice.scale}, .tag = 1},
+    {.id = Row::PlantedHair, .image = "oilscene/planted-hair.png", .z = 3, .at = {0.536f, 0.7f}, .look = kClear},
 }};
 // clang-format on
 
-constexpr bool rowsInOrder() {
-    for (int i = 0; i < static_cast<int>(Row::Count); ++i) {
-        if (kRows[i].row != static_cast<Row>(i)) return false;
-    }
-    return true;
-}
-static_assert(rowsInOrder(), "rows are listed in building order");
+/// Patient 2's figure: patient 1's rows but for these places and looks.
+constexpr Rows kPatient2 = [] {
+    Rows rows = kPatient1;
+    for (Row face : {Row::CryFace, Row::SmileFace, Row::SimpleFace})
+        rows[int(face)].at = kFacePosition.p2;
+    rows[int(Row::Eyes)].look = kShown;
+    rows[int(Row::SadEyes)].look = kClear;
+    rows[int(Row::Eyelids)].at = {0.5125f, 0.525f};
+    rows[int(Row::Hair)].at = {0.52035f, 0.46091f};
+    rows[int(Row::Lice)].look = {.scale = kLice.scale};
+    return rows;
+}();
+constexpr PerPatient<Rows> kRows{kPatient1, kPatient2};
 
 // ---- point lists ----
 constexpr PerPatient<std::array<eng::Vec2, 4>> kScissorHairPoints{
@@ -207,22 +163,12 @@ constexpr std::array<Strip, 8> kBandageStrips{{{0.38125f, 0.74375f},
                                                {0.296875f, 0.628125f}}};
 constexpr float kStripLeftInset = 0.02f;
 constexpr float kStripRaise = 10.0f;
-constexpr eng::Vec2 kStripAnchor{0.0f, 0.5f};
 
 // ---- head area of the lice: x in [0.3, 0.8), y in [0.6, 0.7) of the window ----
 constexpr float kHeadMinX = 0.3f, kHeadMaxX = 0.8f;
 constexpr float kHeadMinY = 0.6f, kHeadMaxY = 0.7f;
 
 // ---- timings (seconds), scales, sounds ----
-struct Lice {
-    float scale = 0.2f;
-    float pulseScale = 0.15f;
-    float pulseHalf = 0.25f;
-    float wanderMax = 3.0f;  ///< a wander step lasts r times this
-    float turn = 1.0f;
-};
-constexpr Lice kLice{};
-
 struct Blink {
     float wait = 3.0f;
     float close = 0.1f;

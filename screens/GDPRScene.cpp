@@ -3,6 +3,7 @@
 #include "app/Chain.h"
 #include "app/Host.h"
 #include "app/Links.h"
+#include "app/PieceTable.h"
 #include "engine/actions/Action.h"
 #include "engine/base/Log.h"
 #include "engine/director/Director.h"
@@ -13,16 +14,22 @@ namespace plumbrix {
 
 namespace {
 
-// Button positions are fractions of the popup's width, both across and up.
-struct ButtonSpec {
-    const char* image;
-    float x, y;
-};
-constexpr ButtonSpec kPrivacyButton{"GDPRView/privacy_policy.png", 0.3f, 0.15f};
-constexpr ButtonSpec kAgreeButton{"GDPRView/i_agree.png", 0.7f, 0.15f};
+using pieces::Place;
+using pieces::Source;
+// A black rectangle the size of the window; the popup slides down into its middle.
+constexpr pieces::Piece kBackdrop{
+    .source = Source::Blank, .at = {0.5f, 0.5f}, .look = {.color = {0, 0, 0}}};
+constexpr pieces::Piece kPopup{.image = "GDPRView/gdpr_popup.png", .place = Place::Points};
+// Both buttons in one menu at (0, 0) of the popup, each placed at a fraction of the popup's
+// width, both across and up.
+constexpr pieces::Piece kButtons{.source = Source::Given, .place = Place::Points};
+constexpr pieces::Piece kPrivacyButton{
+    .source = Source::Given, .image = "GDPRView/privacy_policy.png", .place = Place::Points};
+constexpr eng::Vec2 kPrivacyAt{0.3f, 0.15f};
+constexpr pieces::Piece kAgreeButton{
+    .source = Source::Given, .image = "GDPRView/i_agree.png", .place = Place::Points};
+constexpr eng::Vec2 kAgreeAt{0.7f, 0.15f};
 
-constexpr const char* kPopupImage = "GDPRView/gdpr_popup.png";
-constexpr eng::Color3B kBackdropColour{0, 0, 0};
 constexpr float kLeadOnDelay = 0.2f;
 constexpr float kSlideSeconds = 0.7f;
 
@@ -48,31 +55,26 @@ bool GDPRScene::init() {
 }
 
 void GDPRScene::getUserConsent() {
-    backdrop = eng::Sprite::create();
-    backdrop->setTextureRect({0, 0, winsize.width, winsize.height});
-    backdrop->setColor(kBackdropColour);
-    backdrop->setPosition(ofWindow(0.5f, 0.5f));
-    addChild(backdrop, 0);
+    pieces::Piece area = kBackdrop;
+    area.blank = winsize;
+    backdrop = pieces::add(*this, area, winsize);
 
-    const eng::Size area = backdrop->getContentSize();
-    const eng::Vec2 place{area.width * 0.5f, area.height * 0.5f};
-    popup = eng::Sprite::create(kPopupImage);
-    popup->setPosition(place + eng::Vec2{0, winsize.height});  // one window above its place
-    backdrop->addChild(popup);
+    const eng::Size size = backdrop->getContentSize();
+    const eng::Vec2 place{size.width * 0.5f, size.height * 0.5f};
+    // One window above its place.
+    popup =
+        pieces::add(*backdrop, pieces::at(kPopup, place + eng::Vec2{0, winsize.height}), winsize);
 
+    eng::Menu* menu = pieces::add(*popup, eng::Menu::create(), kButtons, winsize);
     const float width = popup->getContentSize().width;
-    auto button = [width](const ButtonSpec& spec, eng::MenuItem::Callback cb) {
-        eng::MenuItem* item = eng::MenuItemImage::create(spec.image, spec.image, std::move(cb));
-        item->setPosition(width * spec.x, width * spec.y);
-        return item;
+    auto button = [&](const pieces::Piece& piece, eng::Vec2 at, eng::MenuItem::Callback cb) {
+        eng::MenuItem* item = eng::MenuItemImage::create(piece.image, piece.image, std::move(cb));
+        return pieces::add(*menu, item, pieces::at(piece, {width * at.x, width * at.y}), winsize);
     };
-    eng::MenuItem* privacy =
-        button(kPrivacyButton, [this](eng::Node* s) { onPrivacyPolicyButtonClicked(s); });
+    eng::MenuItem* privacy = button(kPrivacyButton, kPrivacyAt,
+                                    [this](eng::Node* s) { onPrivacyPolicyButtonClicked(s); });
     privacy->setTag(currentAccountTag);
-    eng::MenuItem* agree = button(kAgreeButton, [this](eng::Node* s) { onAgreeButtonClicked(s); });
-    eng::Menu* menu = eng::Menu::create({privacy, agree});
-    menu->setPosition(0, 0);
-    popup->addChild(menu);
+    button(kAgreeButton, kAgreeAt, [this](eng::Node* s) { onAgreeButtonClicked(s); });
 
     popup->runAction(eng::EaseBackInOut::create(eng::MoveTo::create(kSlideSeconds, place)));
 }

@@ -1,6 +1,9 @@
 #include "screens/LastScene.h"
 
+#include <array>
+
 #include "app/Chain.h"
+#include "app/PieceTable.h"
 #include "engine/actions/Action.h"
 #include "engine/audio/Audio.h"
 #include "engine/base/Log.h"
@@ -11,19 +14,33 @@ namespace plumbrix {
 
 namespace {
 
-constexpr const char* kBackgrounds[] = {"lastscene/bg1.png", "lastscene/bg2.png"};
-constexpr const char* kReplayImage = "lastscene/btn_replay.png";
-constexpr eng::Vec2 kReplayAt{0.894719f, 0.839583f};
+enum class Part { Background, ReplayMenu, Replay, Figure, Rainbow, Count };
 
-struct FigurePose {
-    eng::Vec2 at;  ///< of the window
-    float scale;
-    float rotation;  ///< degrees, clockwise
-};
-constexpr FigurePose kFigure{{0.379687f, -0.014583f}, 0.625f, -7.0f};
-
-constexpr const char* kRainbow = "rainbow magicals.plist";
-constexpr int kRainbowZ = 5;
+using pieces::Place;
+using pieces::Source;
+// clang-format off
+constexpr std::array<pieces::Row<Part>, int(Part::Count)> kParts{{
+    {.id = Part::Background, .image = "lastscene/bg1.png", .image2 = "lastscene/bg2.png",
+     .at = {0.5f, 0.5f}},
+    // The replay button is one image for all three pictures, alone in a menu at (0, 0).
+    {.id = Part::ReplayMenu, .source = Source::Given, .place = Place::Points},
+    {.id = Part::Replay, .source = Source::Given, .image = "lastscene/btn_replay.png",
+     .parent = Part::ReplayMenu, .at = {0.894719f, 0.839583f}, .look = {.pulses = true}},
+    // The treated patient, smaller and tilted.
+    {.id = Part::Figure, .source = Source::Given, .at = {0.379687f, -0.014583f},
+     .look = {.scale = 0.625f, .rotation = -7.0f}},
+    {.id = Part::Rainbow, .source = Source::Particles, .image = "rainbow magicals.plist", .z = 5,
+     .at = {0.5f, 0.5f}},
+}};
+// clang-format on
+constexpr std::array<pieces::Binding<LastScene, Part>, int(Part::Count)> kMembers{{
+    pieces::bind<&LastScene::bg>(Part::Background),
+    pieces::unbound<LastScene>(Part::ReplayMenu),
+    pieces::bind<&LastScene::replaybtn>(Part::Replay),
+    pieces::unbound<LastScene>(Part::Figure),
+    pieces::bind<&LastScene::rainbow>(Part::Rainbow),
+}};
+static_assert(pieces::checked(kParts, kMembers));
 
 constexpr const char* kPreloadedClick = "btn_clicksound.wav";
 constexpr const char* kReplaySounds[] = {"sounds/btnclick.wav", "sounds/next_patient.mp3"};
@@ -33,28 +50,14 @@ constexpr const char* kReplaySounds[] = {"sounds/btnclick.wav", "sounds/next_pat
 bool LastScene::init() {
     if (!beginSetup()) return false;
 
-    const int patient = SelectionScene::characterselected == 2 ? 2 : 1;
-    bg = eng::Sprite::create(kBackgrounds[patient - 1]);
-    bg->setPosition(ofWindow(0.5f, 0.5f));
-    addChild(bg, 0);
-
-    replaybtn = eng::MenuItemImage::create(kReplayImage, kReplayImage, kReplayImage,
-                                           [this](eng::Node* s) { replaybtnTapped(s); });
-    replaybtn->setPosition(ofWindow(kReplayAt));
-    replaybtn->runAction(pulseForever());
-    eng::Menu* menu = eng::Menu::create({replaybtn});
-    menu->setPosition(0, 0);
-    addChild(menu, 0);
-
-    Character* figure = Character::getInstance();
-    addChild(figure, 0);
-    figure->setScale(kFigure.scale);
-    figure->setPosition(ofWindow(kFigure.at));
-    figure->setRotation(kFigure.rotation);
-
-    rainbow = eng::ParticleSystem::create(kRainbow);
-    rainbow->setPosition(ofWindow(0.5f, 0.5f));
-    addChild(rainbow, kRainbowZ);
+    pieces::build(*this, *this, kParts, kMembers, winsize, SelectionScene::characterselected,
+                  [this](Part part) -> eng::Node* {
+                      if (part == Part::ReplayMenu) return eng::Menu::create();
+                      if (part == Part::Figure) return Character::getInstance();
+                      const char* image = kParts[int(Part::Replay)].image;
+                      return eng::MenuItemImage::create(
+                          image, image, image, [this](eng::Node* s) { replaybtnTapped(s); });
+                  });
 
     eng::audio().preloadEffect(kPreloadedClick);
     finishSetup();

@@ -5,6 +5,7 @@
 #include "app/Chain.h"
 #include "app/Host.h"
 #include "app/Links.h"
+#include "app/PieceTable.h"
 #include "engine/actions/Action.h"
 #include "engine/audio/Audio.h"
 #include "engine/base/Log.h"
@@ -14,36 +15,70 @@ namespace plumbrix {
 
 namespace {
 
-enum class Button { Play, MoreGames, Rate, Count };
-struct ButtonSpec {
-    const char* image;
-    eng::Vec2 at;  ///< of the window
-    float scale;
-    bool pulses;
+// Each button is one image for all three pictures, alone in a menu at (0, 0).
+enum class Part {
+    Background,
+    Title,
+    PlayMenu,
+    Play,
+    MoreGamesMenu,
+    MoreGames,
+    RateMenu,
+    Rate,
+    Question,
+    No,
+    Yes,
+    Count
 };
-constexpr std::array<ButtonSpec, int(Button::Count)> kButtons{{
-    {.image = "main/5.png", .at = {0.1125f, 0.705f}, .scale = 1.0f, .pulses = true},
-    {.image = "main/moregames.png", .at = {0.115625f, 0.833333f}, .scale = 0.8f, .pulses = false},
-    {.image = "main/rate.png", .at = {0.115625f, 0.580417f}, .scale = 1.0f, .pulses = false},
+
+using pieces::Place;
+using pieces::Source;
+constexpr pieces::Row<Part> menuRow(Part id) {
+    return {.id = id, .source = Source::Given, .z = 2, .place = Place::Points};
+}
+// clang-format off
+constexpr std::array<pieces::Row<Part>, int(Part::Count)> kParts{{
+    {.id = Part::Background, .image = "main/bg.png", .at = {0.5f, 0.5f}},
+    {.id = Part::Title, .image = "main/1.png", .z = 2, .at = {0.596938f, 0.786458f},
+     .look = {.pulses = true}},
+    menuRow(Part::PlayMenu),
+    {.id = Part::Play, .source = Source::Given, .image = "main/5.png", .parent = Part::PlayMenu,
+     .at = {0.1125f, 0.705f}, .look = {.pulses = true}},
+    menuRow(Part::MoreGamesMenu),
+    {.id = Part::MoreGames, .source = Source::Given, .image = "main/moregames.png",
+     .parent = Part::MoreGamesMenu, .at = {0.115625f, 0.833333f}, .look = {.scale = 0.8f}},
+    menuRow(Part::RateMenu),
+    {.id = Part::Rate, .source = Source::Given, .image = "main/rate.png",
+     .parent = Part::RateMenu, .at = {0.115625f, 0.580417f}},
+    // The quit question, shut until the back key; the answers sit in its own coordinates.
+    {.id = Part::Question, .image = "main/are-you-sure-you-to-quit.png", .z = 100,
+     .at = {0.5f, 0.5f}, .look = pieces::kFlat},
+    {.id = Part::No, .image = "main/no.png", .parent = Part::Question, .place = Place::Points,
+     .at = {410.0f, 88.00009f}},
+    {.id = Part::Yes, .image = "main/yes.png", .parent = Part::Question, .place = Place::Points,
+     .at = {169.0f, 88.00009f}},
 }};
-constexpr int kButtonZ = 2;
+// clang-format on
+constexpr std::array<pieces::Binding<MainMenuScene, Part>, int(Part::Count)> kMembers{{
+    pieces::bind<&MainMenuScene::bg>(Part::Background),
+    pieces::bind<&MainMenuScene::title>(Part::Title),
+    pieces::unbound<MainMenuScene>(Part::PlayMenu),
+    pieces::bind<&MainMenuScene::playbtn>(Part::Play),
+    pieces::unbound<MainMenuScene>(Part::MoreGamesMenu),
+    pieces::bind<&MainMenuScene::moregamesbtn>(Part::MoreGames),
+    pieces::unbound<MainMenuScene>(Part::RateMenu),
+    pieces::bind<&MainMenuScene::ratebtn>(Part::Rate),
+    pieces::bind<&MainMenuScene::quitquestion>(Part::Question),
+    pieces::bind<&MainMenuScene::nobtn>(Part::No),
+    pieces::bind<&MainMenuScene::yesbtn>(Part::Yes),
+}};
+static_assert(pieces::checked(kParts, kMembers));
 
-constexpr const char* kBackground = "main/bg.png";
-constexpr const char* kTitle = "main/1.png";
-constexpr eng::Vec2 kTitleAt{0.596938f, 0.786458f};
-constexpr int kTitleZ = 2;
-
-constexpr const char* kQuestion = "main/are-you-sure-you-to-quit.png";
-constexpr int kQuestionZ = 100;
-// The answers sit in the question's own coordinates.
-constexpr const char* kNo = "main/no.png";
-constexpr eng::Vec2 kNoAt{410.0f, 88.00009f};
-constexpr const char* kYes = "main/yes.png";
-constexpr eng::Vec2 kYesAt{169.0f, 88.00009f};
-
-constexpr const char* kPrivacyImage = "main/quorvy.png";
-constexpr eng::Vec2 kPrivacyAt{0.92f, 0.05f};
-constexpr int kPrivacyTag = 1;
+// The privacy button has a picture for normal and selected only, alone in its menu; its tag
+// is the publisher account whose page it opens.
+constexpr pieces::Piece kPrivacyMenu{.source = Source::Given, .place = Place::Points};
+constexpr pieces::Piece kPrivacy{
+    .source = Source::Given, .image = "main/quorvy.png", .at = {0.92f, 0.05f}, .tag = 1};
 
 constexpr const char* kPreloadedClick = "btn_clicksound.wav";
 constexpr const char* kClick = "sounds/btnclick.wav";
@@ -61,17 +96,9 @@ eng::Sequence* scaleSteps(const std::array<float, N>& scales) {
     return eng::Sequence::create(steps);
 }
 
-// A button is one image for all three pictures, alone in a menu at (0, 0).
-eng::MenuItem* addButton(ScreenLayer& layer, const ButtonSpec& spec, eng::MenuItem::Callback cb) {
-    eng::MenuItem* item =
-        eng::MenuItemImage::create(spec.image, spec.image, spec.image, std::move(cb));
-    item->setPosition(layer.ofWindow(spec.at));
-    item->setScale(spec.scale);
-    if (spec.pulses) item->runAction(pulseForever());
-    eng::Menu* menu = eng::Menu::create({item});
-    menu->setPosition(0, 0);
-    layer.addChild(menu, kButtonZ);
-    return item;
+eng::MenuItem* button(Part part, eng::MenuItem::Callback cb) {
+    const char* image = kParts[int(part)].image;
+    return eng::MenuItemImage::create(image, image, image, std::move(cb));
 }
 
 }  // namespace
@@ -79,32 +106,18 @@ eng::MenuItem* addButton(ScreenLayer& layer, const ButtonSpec& spec, eng::MenuIt
 bool MainMenuScene::init() {
     if (!beginSetup()) return false;
 
-    bg = eng::Sprite::create(kBackground);
-    bg->setPosition(ofWindow(0.5f, 0.5f));
-    addChild(bg, 0);
-
-    title = eng::Sprite::create(kTitle);
-    title->setPosition(ofWindow(kTitleAt));
-    addChild(title, kTitleZ);
-    title->runAction(pulseForever());
-
-    playbtn =
-        addButton(*this, kButtons[int(Button::Play)], [this](eng::Node* s) { playbtnTapped(s); });
-    moregamesbtn = addButton(*this, kButtons[int(Button::MoreGames)],
-                             [this](eng::Node* s) { morefunbtnTapped(s); });
-    ratebtn =
-        addButton(*this, kButtons[int(Button::Rate)], [this](eng::Node* s) { rateusbtnTapped(s); });
-
-    quitquestion = eng::Sprite::create(kQuestion);
-    quitquestion->setPosition(ofWindow(0.5f, 0.5f));
-    quitquestion->setScale(0);
-    addChild(quitquestion, kQuestionZ);
-    nobtn = eng::Sprite::create(kNo);
-    nobtn->setPosition(kNoAt);
-    quitquestion->addChild(nobtn, 0);
-    yesbtn = eng::Sprite::create(kYes);
-    yesbtn->setPosition(kYesAt);
-    quitquestion->addChild(yesbtn, 0);
+    pieces::build(*this, *this, kParts, kMembers, winsize, 1, [this](Part part) -> eng::Node* {
+        switch (part) {
+            case Part::Play:
+                return button(part, [this](eng::Node* s) { playbtnTapped(s); });
+            case Part::MoreGames:
+                return button(part, [this](eng::Node* s) { morefunbtnTapped(s); });
+            case Part::Rate:
+                return button(part, [this](eng::Node* s) { rateusbtnTapped(s); });
+            default:  // a button's menu
+                return eng::Menu::create();
+        }
+    });
 
     eng::audio().preloadEffect(kPreloadedClick);
     eng::audio().setMusicVolume(kMusicVolume);
@@ -115,13 +128,12 @@ bool MainMenuScene::init() {
 }
 
 void MainMenuScene::CreatePrivacyPolicyButton() {
-    privacybtn = eng::MenuItemImage::create(
-        kPrivacyImage, kPrivacyImage, [this](eng::Node* s) { OnPrivacyPolicyButtonClicked(s); });
-    privacybtn->setPosition(ofWindow(kPrivacyAt));
-    privacybtn->setTag(kPrivacyTag);
-    eng::Menu* menu = eng::Menu::create({privacybtn});
-    menu->setPosition(0, 0);
-    addChild(menu, 0);
+    eng::Menu* menu = pieces::add(*this, eng::Menu::create(), kPrivacyMenu, winsize);
+    privacybtn = pieces::add(
+        *menu,
+        eng::MenuItemImage::create(kPrivacy.image, kPrivacy.image,
+                                   [this](eng::Node* s) { OnPrivacyPolicyButtonClicked(s); }),
+        kPrivacy, winsize);
 }
 
 void MainMenuScene::playbtnTapped(eng::Node*) {

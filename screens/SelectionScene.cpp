@@ -1,11 +1,10 @@
 #include "screens/SelectionScene.h"
 
 #include <array>
-#include <cstdio>
-#include <string>
 
 #include "app/Chain.h"
 #include "app/Host.h"
+#include "app/PieceTable.h"
 #include "engine/actions/Action.h"
 #include "engine/audio/Audio.h"
 #include "engine/base/Log.h"
@@ -16,43 +15,36 @@ int SelectionScene::characterselected = 1;
 
 namespace {
 
-enum class Piece { Background, Character, Tv, RightArrow, LeftArrow, Done, Count };
-struct PieceSpec {
-    const char* image;
-    eng::Vec2 at;  ///< of the window
-    int z;
-    bool flipped;
-    bool shown;
-};
-constexpr std::array<PieceSpec, int(Piece::Count)> kPieces{{
-    {"selection/bg.png", {0.5f, 0.5f}, 0, false, true},
-    {"selection/1.png", {0.50312f, 0.497916f}, 0, false, true},
-    {"selection/tv.png", {0.49687f, 0.497916f}, 1, false, true},
-    {"selection/next.png", {0.80625f, 0.197916f}, 1, false, true},
-    {"selection/next.png", {0.2f, 0.197916f}, 1, true, true},
-    {"selection/done.png", {0.5f, 0.079166f}, 1, false, false},
-}};
+enum class Part { Background, Character, Tv, RightArrow, LeftArrow, Done, Count };
 
-constexpr const char* kPatientPicture = "selection/%d.png";
+// clang-format off
+constexpr std::array<pieces::Row<Part>, int(Part::Count)> kParts{{
+    {.id = Part::Background, .image = "selection/bg.png", .at = {0.5f, 0.5f}},
+    // The chosen patient's picture, under the television frame.
+    {.id = Part::Character, .image = "selection/1.png", .image2 = "selection/2.png",
+     .at = {0.50312f, 0.497916f}},
+    {.id = Part::Tv, .image = "selection/tv.png", .z = 1, .at = {0.49687f, 0.497916f}},
+    {.id = Part::RightArrow, .image = "selection/next.png", .z = 1, .at = {0.80625f, 0.197916f}},
+    {.id = Part::LeftArrow, .image = "selection/next.png", .z = 1, .at = {0.2f, 0.197916f},
+     .look = {.flipX = true}},
+    // Shown once a patient is picked.
+    {.id = Part::Done, .image = "selection/done.png", .z = 1, .at = {0.5f, 0.079166f},
+     .look = pieces::kHidden},
+}};
+// clang-format on
+constexpr std::array<pieces::Binding<SelectionScene, Part>, int(Part::Count)> kMembers{{
+    pieces::unbound<SelectionScene>(Part::Background),
+    pieces::bind<&SelectionScene::character>(Part::Character),
+    pieces::bind<&SelectionScene::tv>(Part::Tv),
+    pieces::bind<&SelectionScene::rightarrow>(Part::RightArrow),
+    pieces::bind<&SelectionScene::leftarrow>(Part::LeftArrow),
+    pieces::bind<&SelectionScene::donebtn>(Part::Done),
+}};
+static_assert(pieces::checked(kParts, kMembers));
+
 constexpr const char* kChooseSound = "sounds/choose_your_patient.mp3";
 constexpr float kAdDelay = 0.2f;
 constexpr float kToCureFade = 0.0f;
-
-eng::Sprite* addPiece(ScreenLayer& layer, Piece piece) {
-    const PieceSpec& spec = kPieces[int(piece)];
-    eng::Sprite* sprite = eng::Sprite::create(spec.image);
-    sprite->setPosition(layer.ofWindow(spec.at));
-    sprite->setFlipX(spec.flipped);
-    sprite->setVisible(spec.shown);
-    layer.addChild(sprite, spec.z);
-    return sprite;
-}
-
-std::string patientPicture(int patient) {
-    char name[32];
-    std::snprintf(name, sizeof name, kPatientPicture, patient);
-    return name;
-}
 
 }  // namespace
 
@@ -61,12 +53,8 @@ bool SelectionScene::init() {
     runAction(eng::Sequence::create(
         {eng::DelayTime::create(kAdDelay), eng::CallFunc::create([this] { ShowAd(); })}));
 
-    addPiece(*this, Piece::Background);
-    character = addPiece(*this, Piece::Character);  // patient 1 whatever was chosen before
-    tv = addPiece(*this, Piece::Tv);
-    rightarrow = addPiece(*this, Piece::RightArrow);
-    leftarrow = addPiece(*this, Piece::LeftArrow);
-    donebtn = addPiece(*this, Piece::Done);
+    // Patient 1's picture whatever was chosen before.
+    pieces::build(*this, *this, kParts, kMembers, winsize);
 
     eng::audio().playEffect(kChooseSound);
     finishSetup();
@@ -95,10 +83,8 @@ void SelectionScene::onTouchesBegan(const eng::Touches& touches) {
 
 void SelectionScene::createcharacter() {
     removeChild(character);
-    const PieceSpec& spec = kPieces[int(Piece::Character)];
-    character = eng::Sprite::create(patientPicture(characterselected));
-    character->setPosition(ofWindow(spec.at));
-    addChild(character, spec.z);  // still under the television frame
+    // Still under the television frame.
+    character = pieces::add(*this, kParts[int(Part::Character)], winsize, characterselected);
     donebtn->setVisible(true);
 }
 
@@ -118,7 +104,7 @@ void SelectionScene::onBackKey() {
 
 const char* patientMusic() {
     return SelectionScene::characterselected == 1 ? "sounds/manbgmusic.wav"
-                                                   : "sounds/girlbgmusic.wav";
+                                                  : "sounds/girlbgmusic.wav";
 }
 
 void playPatientMusic() {

@@ -221,7 +221,7 @@ BENCHMARK(BM_GermBlasterSixteenBalls)->UseManualTime()->MinTime(2)->Unit(benchma
 void BM_HairTransplantAllPlanted(benchmark::State& state) {
     Stage stage(plumbrix::ScreenId::HairTransplant);
     auto* scene = stage.screen<plumbrix::HairTransplantScene>();
-    constexpr plumbrix::transplant::Planted kHair{};
+    constexpr plumbrix::pieces::Piece kHair = plumbrix::transplant::kPlantedHair;
     for (eng::Sprite* circle : scene->spotcircles) {
         circle->setVisible(false);
         eng::Sprite* hair = eng::Sprite::create(kHair.image);

@@ -64,6 +64,19 @@ struct Sheet {
     std::vector<ParsedFrame> frames;
 };
 
+bool inRange(double n) {
+    return std::fabs(n) <= kLargestNumber;
+}
+bool inRange(Vec2 p) {
+    return inRange(p.x) && inRange(p.y);
+}
+bool inRange(Size s) {
+    return inRange(s.width) && inRange(s.height);
+}
+bool inRange(const Rect& r) {
+    return inRange(r.origin) && inRange(r.size);
+}
+
 // Reads the keys of one frame's dict; the first malformed value sets `fault`, and after
 // that every read gives nothing.
 class Reader {
@@ -85,6 +98,10 @@ public:
         if (!s) return std::nullopt;
         std::optional<T> out = parse(*s);
         if (!out) fail(key, std::string("is not ") + form + ": '" + *s + "'");
+        if (out && !inRange(*out)) {
+            fail(key, "is out of range: '" + *s + "'");
+            return std::nullopt;
+        }
         return out;
     }
     std::optional<Rect> rect(const char* key) {
@@ -101,7 +118,7 @@ public:
         if (!v) return std::nullopt;
         std::optional<double> n = plist::number(v);
         if (!n) fail(key, "is not a number");
-        if (n && std::fabs(*n) > kLargestNumber) {
+        if (n && !inRange(*n)) {
             fail(key, "is out of range");
             return std::nullopt;
         }

@@ -167,7 +167,6 @@ protected:
 
 private:
     void sortChildrenIfNeeded() const;
-    void setParent(Node* p) { parent_ = p; }
     void markTransformDirty() { transformDirty_ = true; }
     void detachChild(Node* child, bool cleanup);
     void insertChild(Node* child, int z);

@@ -38,10 +38,8 @@ Sprite::Sprite() {
 Sprite::~Sprite() = default;
 
 void Sprite::setTextureRect(const Rect& rect) {
-    layout_ = SpriteFrame::Layout{};
-    layout_.rect = rect;
-    layout_.trim = Rect(Vec2(), rect.size);
-    layout_.original = rect.size;
+    textureRect_ = rect;
+    packed_ = false;
     setContentSize(rect.size);
 }
 
@@ -57,8 +55,10 @@ void Sprite::setSpriteFrame(SpriteFrame* frame) {
     texture_ = frame->getTexture();
     frame_ = frame;
     imageName_ = frame->getName();
-    layout_ = frame->layout();
-    setContentSize(layout_.original);
+    const SpriteFrame::Layout& l = frame->layout();
+    textureRect_ = l.rect;
+    packed_ = l.rotated || l.premultiplied || l.trim != Rect(Vec2(), l.original);
+    setContentSize(l.original);
 }
 
 void Sprite::draw(Renderer& renderer, const AffineTransform& world) {
@@ -66,23 +66,25 @@ void Sprite::draw(Renderer& renderer, const AffineTransform& world) {
     if (size.width <= 0 || size.height <= 0) return;
     DrawQuad quad;
     quad.texture = texture_.get();
-    quad.source = layout_.rect;
-    quad.sourceRotated = layout_.rotated;
+    quad.source = textureRect_;
     quad.size = size;
     quad.transform = world;
     quad.color = Color4B{color_.r, color_.g, color_.b, getOpacity()};
     quad.flipX = flipX_;
-    quad.blend = layout_.premultiplied ? Blend::PremultipliedAlpha : Blend::Alpha;
-    const Rect& trim = layout_.trim;
-    if (trim != Rect(Vec2(), layout_.original)) placeTrimmed(quad, size);
+    if (packed_) applyPacking(quad, size);
     renderer.drawQuad(quad);
 }
 
-// A trimmed frame's quad covers only its stored part, where the untrimmed picture has it
-// (mirrored with the picture), stretched with the content size as a whole frame would be.
-void Sprite::placeTrimmed(DrawQuad& quad, Size size) const {
-    const Rect& trim = layout_.trim;
-    const Size full = layout_.original;
+// A packed frame's quad: a trimmed one covers only its stored part, where the untrimmed
+// picture has it (mirrored with the picture), stretched with the content size as a whole
+// frame would be; a rotated one reads its source turned.
+void Sprite::applyPacking(DrawQuad& quad, Size size) const {
+    const SpriteFrame::Layout& l = frame_->layout();
+    quad.sourceRotated = l.rotated;
+    quad.blend = l.premultiplied ? Blend::PremultipliedAlpha : Blend::Alpha;
+    if (l.trim == Rect(Vec2(), l.original)) return;
+    const Rect& trim = l.trim;
+    const Size full = l.original;
     float sx = full.width > 0 ? size.width / full.width : 1;
     float sy = full.height > 0 ? size.height / full.height : 1;
     float x = flipX_ ? full.width - trim.maxX() : trim.minX();

@@ -6,12 +6,12 @@
 
 #include "engine/base/Geometry.h"
 #include "engine/base/Ref.h"
-#include "engine/resources/SpriteFrame.h"
 #include "engine/scene/Node.h"
 
 namespace eng {
 
 class Texture;
+class SpriteFrame;
 struct DrawQuad;
 
 class Sprite : public Node {
@@ -29,7 +29,7 @@ public:
     /// pixels, origin top-left, shown whole and upright.
     void setTextureRect(const Rect& rect);
     /// The texture pixels drawn, as they lie (a rotated frame's lie turned).
-    const Rect& getTextureRect() const { return layout_.rect; }
+    const Rect& getTextureRect() const { return textureRect_; }
     void setTexture(Texture* texture);
     Texture* getTexture() const { return texture_.get(); }
     /// Shows a frame: the content size becomes the frame's untrimmed size, and a trimmed or
@@ -53,12 +53,13 @@ protected:
     ~Sprite() override;
 
 private:
-    void placeTrimmed(DrawQuad& quad, Size size) const;
+    void applyPacking(DrawQuad& quad, Size size) const;
     RefPtr<Texture> texture_;
     RefPtr<SpriteFrame> frame_;
-    SpriteFrame::Layout layout_;
+    Rect textureRect_;
     Color3B color_;
     bool flipX_ = false;
+    bool packed_ = false;  ///< frame_ is trimmed, rotated or premultiplied: see its layout
     std::string imageName_;
 };
 

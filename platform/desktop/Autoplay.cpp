@@ -55,13 +55,6 @@ int Autoplay::patient() const {
     return chains_ % 2 == 0 ? 1 : 2;
 }
 
-void Autoplay::restart() {
-    plan_.clear();
-    player_.reset();
-    scene_ = nullptr;
-    context_.fingerDown = false;
-}
-
 void Autoplay::beforeFrame(ScriptTarget& input) {
     eng::Director& d = eng::Director::get();
     eng::Scene* running = d.getRunningScene();

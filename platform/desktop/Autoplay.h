@@ -38,9 +38,6 @@ public:
     void setMomentObserver(MomentObserver observer) { moments_ = std::move(observer); }
     /// Before a frame: looks at the screen and sends at most one input to `input`.
     void beforeFrame(ScriptTarget& input);
-    /// Forgets the plan and the player (the screen is looked at afresh); the finger is taken
-    /// as lifted.
-    void restart();
     /// Closing screens left so far: whole chains played.
     int chainsPlayed() const { return chains_; }
     /// The patient the next patient selection picks.

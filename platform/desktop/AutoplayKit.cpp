@@ -107,13 +107,6 @@ std::vector<const eng::Node*> Look::blanks() const {
     return found;
 }
 
-std::vector<const eng::Node*> Look::ofClass(std::string_view cls) const {
-    std::vector<const eng::Node*> found;
-    for (const Entry& e : entries_)
-        if (eng::className(*e.node) == cls) found.push_back(e.node);
-    return found;
-}
-
 // ---- Plan ----
 
 void Plan::wait(int frames) {

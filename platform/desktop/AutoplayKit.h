@@ -58,8 +58,6 @@ public:
     const eng::Node* any(std::string_view image) const;
     /// Nodes without an image whose parent is the screen's layer, in drawing order.
     std::vector<const eng::Node*> blanks() const;
-    /// Every node whose dynamic class is `cls`.
-    std::vector<const eng::Node*> ofClass(std::string_view cls) const;
 
 private:
     struct Entry {

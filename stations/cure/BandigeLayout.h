@@ -3,44 +3,57 @@
 // moves and returns, and the order the bandage strips grow in.
 #include <array>
 
+#include "app/PieceTable.h"
 #include "engine/base/Geometry.h"
 
 namespace plumbrix::bandage {
 
-/// y given as `halfOwnHeight` stands on the bottom edge; x given as `fromRight` hugs the
-/// right edge. Otherwise positions are fractions of the window.
-struct Piece {
-    const char* image;
-    eng::Vec2 at;
-    int z;
-    bool halfOwnHeight = false;
-    bool fromRight = false;
+/// Every node the station builds, in creation order.
+enum class Part {
+    Background,
+    Figure,
+    HeadArea,
+    Table,
+    Tray,
+    Soap,
+    Shower,
+    ShowerWater,
+    PlasterPad,
+    NextButton,
+    Count
 };
 
-inline constexpr Piece kBackground{"curescene/bg.png", {0.5f, 0.5f}, 0};
+using pieces::Place;
+using pieces::Source;
+
 /// The soap works inside this box only.
 inline constexpr eng::Size kHeadAreaSize{400, 200};
-inline constexpr Piece kHeadArea{nullptr, {0.479688f, 0.763542f}, 0};
-inline constexpr Piece kTable{"curescene/tool/tabel.png", {0.5f, 0}, 0, true};
-inline constexpr Piece kTray{"curescene/tool/tray.png", {0.5f, 0}, 0, true};
-inline constexpr Piece kSoap{"bandigescene/soap.png", {0.5f, 0.084375f}, 2};
-inline constexpr Piece kShower{"curescene/tool/newtools/shawer.png", {0.5f, 0.145833f}, 2};
-inline constexpr eng::Vec2 kShowerAnchor{0.1f, 0.95f};
-inline constexpr Piece kPlasterPad{"bandigescene/bandige/round.png", {0.5f, 0}, 1, true};
-inline constexpr Piece kNextButton{"selection/next.png", {0, 0.8f}, 2, false, true};
+inline constexpr int kFree = 0;  ///< a tool's tag until it is taken
 
-/// The shower's water, a child of the shower at a fraction of its size.
+using Parts = std::array<pieces::Row<Part>, int(Part::Count)>;
+// clang-format off
+inline constexpr Parts kParts{{
+    {.id = Part::Background, .image = "curescene/bg.png", .at = {0.5f, 0.5f}},
+    {.id = Part::Figure, .source = Source::Given, .place = Place::Kept},
+    {.id = Part::HeadArea, .source = Source::Blank, .blank = kHeadAreaSize, .at = {0.479688f, 0.763542f}, .look = pieces::kHidden},
+    {.id = Part::Table, .image = "curescene/tool/tabel.png", .place = Place::OnFloor, .at = {0.5f, 0}},
+    {.id = Part::Tray, .image = "curescene/tool/tray.png", .place = Place::OnFloor, .at = {0.5f, 0}},
+    {.id = Part::Soap, .image = "bandigescene/soap.png", .z = 2, .at = {0.5f, 0.084375f}, .look = {.pulses = true}, .tag = kFree},
+    {.id = Part::Shower, .image = "curescene/tool/newtools/shawer.png", .z = 2, .at = {0.5f, 0.145833f}, .look = pieces::kHidden, .anchor = {0.1f, 0.95f}, .tag = kFree},
+    // The shower's water, from its nozzle; stopped until the shower is taken.
+    {.id = Part::ShowerWater, .source = Source::Particles, .image = "bandigescene/showerParticle.plist", .parent = Part::Shower, .z = 1, .place = Place::OfParent, .at = {0.2f, 0.95417f}, .look = {.scale = 0.2f, .rotation = -10}},
+    {.id = Part::PlasterPad, .image = "bandigescene/bandige/round.png", .z = 1, .place = Place::OnFloor, .at = {0.5f, 0}, .look = {.visible = false, .pulses = true}},
+    {.id = Part::NextButton, .image = "selection/next.png", .z = 2, .place = Place::RightEdge, .at = {0, 0.8f}, .look = {.visible = false, .pulses = true}},
+}};
+// clang-format on
+
+/// The water's own settings over its description's.
 struct Water {
-    const char* description = "bandigescene/showerParticle.plist";
-    eng::Vec2 at{0.2f, 0.95417f};
-    int z = 1;
-    float scale = 0.2f;
     float startSize = 1;
     float endSize = 50;
     float rate = 200;
     eng::Vec2 gravity{-1000, 0};
     float radialAccel = 500;
-    float rotation = -10;
 };
 inline constexpr Water kWater{};
 

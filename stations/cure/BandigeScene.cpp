@@ -1,6 +1,7 @@
 #include "stations/cure/BandigeScene.h"
 
 #include "app/Chain.h"
+#include "app/PieceTable.h"
 #include "engine/actions/Action.h"
 #include "engine/audio/Audio.h"
 #include "engine/base/Log.h"
@@ -14,70 +15,50 @@ using namespace bandage;
 
 namespace {
 
-eng::Sprite* place(eng::Node& layer, eng::Sprite* sprite, const Piece& piece, eng::Size win) {
-    eng::Size own = sprite->getContentSize();
-    float x = piece.fromRight ? win.width - own.width / 2 : win.width * piece.at.x;
-    float y = piece.halfOwnHeight ? own.height / 2 : win.height * piece.at.y;
-    sprite->setPosition(x, y);
-    layer.addChild(sprite, piece.z);
-    return sprite;
-}
-
-eng::Sprite* image(eng::Node& layer, const Piece& piece, eng::Size win) {
-    return place(layer, eng::Sprite::create(piece.image), piece, win);
-}
+// Where each built part is kept, one line per row (checked against the rows).
+constexpr std::array<pieces::Binding<BandigeScene, Part>, int(Part::Count)> kMembers{{
+    pieces::bind<&BandigeScene::background>(Part::Background),
+    pieces::bind<&BandigeScene::character>(Part::Figure),
+    pieces::bind<&BandigeScene::headarea>(Part::HeadArea),
+    pieces::bind<&BandigeScene::table>(Part::Table),
+    pieces::bind<&BandigeScene::tray>(Part::Tray),
+    pieces::bind<&BandigeScene::soap>(Part::Soap),
+    pieces::bind<&BandigeScene::shower>(Part::Shower),
+    pieces::bind<&BandigeScene::showerwater>(Part::ShowerWater),
+    pieces::bind<&BandigeScene::plasterpad>(Part::PlasterPad),
+    pieces::bind<&BandigeScene::nextbtn>(Part::NextButton),
+}};
+static_assert(pieces::checked(kParts, kMembers));
 
 }  // namespace
 
 bool BandigeScene::init() {
     if (!beginSetup()) return false;
-    background = image(*this, kBackground, winsize);
-    showpatient();
-    headarea = eng::Sprite::create();
-    headarea->setTextureRect({{0, 0}, kHeadAreaSize});
-    place(*this, headarea, kHeadArea, winsize)->setVisible(false);
-    table = image(*this, kTable, winsize);
-    tray = image(*this, kTray, winsize);
-    soap = image(*this, kSoap, winsize);
-    soap->setTag(0);
-    soap->runAction(pulseForever());
-    makeshower();
-    plasterpad = image(*this, kPlasterPad, winsize);
-    plasterpad->setVisible(false);
-    plasterpad->runAction(pulseForever());
-    nextbtn = image(*this, kNextButton, winsize);
-    nextbtn->setVisible(false);
-    nextbtn->runAction(pulseForever());
+    // The figure is posed and the water set as each is added, before the later rows.
+    pieces::build(
+        *this, *this, kParts, kMembers, winsize, 1, [](Part) { return Character::getInstance(); },
+        [this](Part part, eng::Node&) {
+            if (part == Part::Figure) posepatient();
+            if (part == Part::ShowerWater) tunewater();
+        });
     playPatientMusic();
     finishSetup();
     return true;
 }
 
-void BandigeScene::showpatient() {
-    character = Character::getInstance();
-    addChild(character, 0);
+void BandigeScene::posepatient() {
     character->characterzoomin();
     character->blinkeyes();
     character->hidehairdots();
 }
 
-void BandigeScene::makeshower() {
-    shower = eng::Sprite::create(kShower.image);
-    shower->setAnchorPoint(kShowerAnchor);
-    place(*this, shower, kShower, winsize)->setVisible(false);
-    shower->setTag(0);
-    showerwater = eng::ParticleSystem::create(kWater.description);
-    eng::Size size = shower->getContentSize();
-    showerwater->setPosition(size.width * kWater.at.x, size.height * kWater.at.y);
-    shower->addChild(showerwater, kWater.z);
+void BandigeScene::tunewater() {
     showerwater->stopSystem();
-    showerwater->setScale(kWater.scale);
     showerwater->setStartSize(kWater.startSize);
     showerwater->setEndSize(kWater.endSize);
     showerwater->setEmissionRate(kWater.rate);
     showerwater->setGravity(kWater.gravity);
     showerwater->setRadialAccel(kWater.radialAccel);
-    showerwater->setRotation(kWater.rotation);
 }
 
 bool BandigeScene::hit(const eng::Node* node, eng::Vec2 point) const {

@@ -56,8 +56,8 @@ public:
     eng::Sprite* nextbtn = nullptr;
 
 private:
-    void showpatient();
-    void makeshower();
+    void posepatient();
+    void tunewater();
     void takeshower();
     void takesoap();
     void tapplasterpad();

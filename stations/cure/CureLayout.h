@@ -1,10 +1,10 @@
 #pragma once
 // The cure station as data: its nodes in creation order, the marker and machine steps, the
-// tools, timings, images and sounds. Positions are fractions of the window unless a row says
-// otherwise; a node's "own" size is its unscaled content size.
+// tools, timings, images and sounds. Positions are fractions of the window unless a row or a
+// step says otherwise.
 #include <array>
-#include <cstdint>
 
+#include "app/PieceTable.h"
 #include "engine/base/Geometry.h"
 
 namespace plumbrix::cure {
@@ -45,51 +45,17 @@ enum class Part {
     TubeBubble,
     Tube,
     TubeNozzle,
-    Count,
-    Layer = Count,  ///< as a parent: the station's own layer
+    Count
 };
 
-enum class Source {
-    File,    ///< an image file
-    Frame,   ///< a named frame of a sheet, loaded just before
-    Blank,   ///< an untextured rectangle, used only for its position or box
-    Figure,  ///< the shared patient figure
-};
+using pieces::kClear;
+using pieces::kFlat;
+using pieces::kHidden;
+using pieces::Place;
+using pieces::Source;
 
-/// How a row's `at` reads.
-enum class Place {
-    Window,        ///< (a, b) of the window
-    BelowWindow,   ///< x a of the window, y minus half its own height (just off-screen below)
-    OnFloor,       ///< x a of the window, y half its own height (standing on the bottom edge)
-    LeftOfWindow,  ///< x minus half its own width (just off-screen left), y b of the window
-    OwnSixth,      ///< x a of the window, y one sixth of its own height
-    InParent,      ///< (a, b) of the parent's own size
-    TopRight,      ///< x window width minus half its own width, y window height minus its height
-    TopLeft,       ///< x half its own width, y window height minus its own height
-};
-
-struct Look {
-    bool visible = true;
-    uint8_t opacity = 255;
-    float scale = 1.0f;
-};
-constexpr Look kShown{};
-constexpr Look kHidden{.visible = false};
-constexpr Look kClear{.opacity = 0};
-constexpr Look kFlat{.scale = 0.0f};
-
-struct PartRow {
-    Part part;
-    Source source;
-    const char* image = nullptr;  ///< file or frame name
-    const char* sheet = nullptr;  ///< frame sheet of a Frame row
-    eng::Size blank{};            ///< rectangle of a Blank row
-    Part parent = Part::Layer;
-    int z = 0;
-    Place place = Place::Window;
-    eng::Vec2 at{};
-    Look look{};
-};
+constexpr int kHeld = 1;  ///< a tool's tag while it is held
+constexpr int kFree = 0;  ///< every node's tag at setup
 
 constexpr const char* kScissorSheet = "curescene/scissorsheet.plist";
 constexpr const char* kInjectionSheet = "curescene/injectionsheet.plist";
@@ -98,51 +64,45 @@ constexpr eng::Size kNozzleBox{50, 50};
 constexpr eng::Vec2 kCentre{0.5f, 0.5f};
 constexpr eng::Vec2 kMachineInset{0.515f, 0.505f};
 
+using Parts = std::array<pieces::Row<Part>, int(Part::Count)>;
 // clang-format off
-constexpr std::array<PartRow, int(Part::Count)> kParts{{
-    {.part = Part::Background, .source = Source::File, .image = "curescene/bg.png", .at = {0.5f, 0.5f}},
-    {.part = Part::Figure, .source = Source::Figure},
-    {.part = Part::Table, .source = Source::File, .image = "curescene/tool/tabel.png", .place = Place::BelowWindow, .at = {0.5f, 0}},
-    {.part = Part::ToolTray, .source = Source::File, .image = "curescene/tool/tray.png", .place = Place::BelowWindow, .at = {0.5f, 0}},
-    {.part = Part::ToolsButton, .source = Source::File, .image = "curescene/tool/1.png", .at = {0.570312f, 0.689583f}, .look = kHidden},
-    {.part = Part::Scissors, .source = Source::Frame, .image = "sezorf1.png", .sheet = kScissorSheet, .z = 2, .at = {0.485938f, 0.111458f}, .look = kHidden},
-    {.part = Part::ScissorsTip, .source = Source::Blank, .blank = kTipBox, .parent = Part::Scissors, .place = Place::InParent, .at = {0.5f, 0.7f}, .look = kHidden},
-    {.part = Part::MarkerTable, .source = Source::File, .image = "curescene/marker/tabel-marker.png", .z = 2, .at = {-0.5f, 0.070417f}},
-    {.part = Part::Marker, .source = Source::File, .image = "curescene/marker/marker.png", .z = 2, .at = {0.5f, 0.070417f}, .look = kHidden},
-    {.part = Part::MarkerCap, .source = Source::File, .image = "curescene/marker/cap.png", .parent = Part::Marker, .z = 2, .place = Place::InParent, .at = {0.116279f, 0.908f}},
-    {.part = Part::EraserMachine, .source = Source::File, .image = "curescene/machine.png", .z = 2, .at = {0.507814f, 0.113541f}, .look = kHidden},
-    {.part = Part::Syringe, .source = Source::File, .image = "curescene/tool/newtools/2.png", .z = 2, .at = {0.309375f, 0.083334f}, .look = kHidden},
-    {.part = Part::SyringeTip, .source = Source::Blank, .blank = kTipBox, .parent = Part::Syringe, .place = Place::InParent, .at = {0.5f, 0.9f}, .look = kHidden},
-    {.part = Part::SyringeOverlay, .source = Source::File, .image = "curescene/tool/newtools/1.png", .parent = Part::Syringe, .z = 2, .place = Place::InParent, .at = kCentre, .look = kClear},
-    {.part = Part::PusPicker, .source = Source::File, .image = "curescene/tool/newtools/picker2.png", .z = 2, .at = {0.579687f, 0.080209f}, .look = kHidden},
-    {.part = Part::PickedPus, .source = Source::File, .image = "curescene/pus/2.png", .parent = Part::PusPicker, .z = 2, .place = Place::InParent, .at = {0.401852f, 0.906153f}, .look = kHidden},
-    {.part = Part::Tuzer, .source = Source::File, .image = "curescene/tool/newtools/tuzer1.png", .z = 2, .at = {0.410937f, 0.130209f}, .look = kHidden},
-    {.part = Part::TuzerOverlay, .source = Source::File, .image = "curescene/tool/newtools/tuzer2.png", .parent = Part::Tuzer, .z = 2, .place = Place::InParent, .at = kCentre, .look = kClear},
-    {.part = Part::Cutter, .source = Source::File, .image = "curescene/tool/newtools/cutter.png", .z = 2, .at = {0.68125f, 0.091667f}, .look = kHidden},
-    {.part = Part::PusTray, .source = Source::File, .image = "curescene/tool/newtools/tray.png", .place = Place::LeftOfWindow, .at = {0, 0.408126f}},
-    {.part = Part::Injection, .source = Source::Frame, .image = "1.png", .sheet = kInjectionSheet, .z = 1, .place = Place::OwnSixth, .at = {0.5f, 0}, .look = {.visible = false, .scale = 0.7f}},
-    {.part = Part::InjectionTip, .source = Source::Blank, .blank = kTipBox, .parent = Part::Injection, .place = Place::InParent, .at = {0.5f, 0.9f}, .look = kHidden},
-    {.part = Part::GermMachine, .source = Source::File, .image = "germminigame/machine/3.png", .place = Place::BelowWindow, .at = {0.5f, 0}},
-    {.part = Part::GermMachineFront, .source = Source::File, .image = "germminigame/machine/4.png", .parent = Part::GermMachine, .place = Place::InParent, .at = kMachineInset},
-    {.part = Part::GermMachineScreen, .source = Source::File, .image = "germminigame/machine/1.png", .parent = Part::GermMachine, .place = Place::InParent, .at = kMachineInset, .look = kHidden},
-    {.part = Part::GermMachinePicture, .source = Source::File, .image = "germminigame/machine/2.png", .parent = Part::GermMachine, .place = Place::InParent, .at = kMachineInset, .look = kFlat},
-    {.part = Part::CutterBubble, .source = Source::File, .image = "curescene/thinking/5.png", .place = Place::TopRight, .look = kClear},
-    {.part = Part::PickerBubble, .source = Source::File, .image = "curescene/thinking/1.png", .place = Place::TopRight, .look = kClear},
-    {.part = Part::SyringeBubble, .source = Source::File, .image = "curescene/thinking/2.png", .place = Place::TopLeft, .look = kClear},
-    {.part = Part::InjectionBubble, .source = Source::File, .image = "curescene/thinking/6.png", .place = Place::TopRight, .look = kClear},
-    {.part = Part::TuzerBubble, .source = Source::File, .image = "curescene/thinking/3.png", .place = Place::TopRight, .look = kClear},
-    {.part = Part::TubeBubble, .source = Source::File, .image = "curescene/thinking/4.png", .place = Place::TopRight, .look = kClear},
-    {.part = Part::Tube, .source = Source::File, .image = "curescene/tube.png", .z = 2, .at = {0.85f, 0.1f}, .look = kHidden},
-    {.part = Part::TubeNozzle, .source = Source::Blank, .blank = kNozzleBox, .parent = Part::Tube, .place = Place::InParent, .at = {0.5f, 0.85f}, .look = kHidden},
-}};
+constexpr Parts kParts = pieces::tagged(Parts{{
+    {.id = Part::Background, .image = "curescene/bg.png", .at = {0.5f, 0.5f}},
+    {.id = Part::Figure, .source = Source::Given, .place = Place::Kept},
+    {.id = Part::Table, .image = "curescene/tool/tabel.png", .place = Place::BelowWindow, .at = {0.5f, 0}},
+    {.id = Part::ToolTray, .image = "curescene/tool/tray.png", .place = Place::BelowWindow, .at = {0.5f, 0}},
+    {.id = Part::ToolsButton, .image = "curescene/tool/1.png", .at = {0.570312f, 0.689583f}, .look = kHidden},
+    {.id = Part::Scissors, .source = Source::Frame, .image = "sezorf1.png", .sheet = kScissorSheet, .z = 2, .at = {0.485938f, 0.111458f}, .look = kHidden},
+    {.id = Part::ScissorsTip, .source = Source::Blank, .blank = kTipBox, .parent = Part::Scissors, .place = Place::OfParent, .at = {0.5f, 0.7f}, .look = kHidden},
+    {.id = Part::MarkerTable, .image = "curescene/marker/tabel-marker.png", .z = 2, .at = {-0.5f, 0.070417f}},
+    {.id = Part::Marker, .image = "curescene/marker/marker.png", .z = 2, .at = {0.5f, 0.070417f}, .look = kHidden},
+    {.id = Part::MarkerCap, .image = "curescene/marker/cap.png", .parent = Part::Marker, .z = 2, .place = Place::OfParent, .at = {0.116279f, 0.908f}},
+    {.id = Part::EraserMachine, .image = "curescene/machine.png", .z = 2, .at = {0.507814f, 0.113541f}, .look = kHidden},
+    {.id = Part::Syringe, .image = "curescene/tool/newtools/2.png", .z = 2, .at = {0.309375f, 0.083334f}, .look = kHidden},
+    {.id = Part::SyringeTip, .source = Source::Blank, .blank = kTipBox, .parent = Part::Syringe, .place = Place::OfParent, .at = {0.5f, 0.9f}, .look = kHidden},
+    {.id = Part::SyringeOverlay, .image = "curescene/tool/newtools/1.png", .parent = Part::Syringe, .z = 2, .place = Place::OfParent, .at = kCentre, .look = kClear},
+    {.id = Part::PusPicker, .image = "curescene/tool/newtools/picker2.png", .z = 2, .at = {0.579687f, 0.080209f}, .look = kHidden},
+    {.id = Part::PickedPus, .image = "curescene/pus/2.png", .parent = Part::PusPicker, .z = 2, .place = Place::OfParent, .at = {0.401852f, 0.906153f}, .look = kHidden},
+    {.id = Part::Tuzer, .image = "curescene/tool/newtools/tuzer1.png", .z = 2, .at = {0.410937f, 0.130209f}, .look = kHidden},
+    {.id = Part::TuzerOverlay, .image = "curescene/tool/newtools/tuzer2.png", .parent = Part::Tuzer, .z = 2, .place = Place::OfParent, .at = kCentre, .look = kClear},
+    {.id = Part::Cutter, .image = "curescene/tool/newtools/cutter.png", .z = 2, .at = {0.68125f, 0.091667f}, .look = kHidden},
+    {.id = Part::PusTray, .image = "curescene/tool/newtools/tray.png", .place = Place::LeftOfWindow, .at = {0, 0.408126f}},
+    {.id = Part::Injection, .source = Source::Frame, .image = "1.png", .sheet = kInjectionSheet, .z = 1, .place = Place::RaisedOneIn, .at = {0.5f, 6}, .look = {.visible = false, .scale = 0.7f}},
+    {.id = Part::InjectionTip, .source = Source::Blank, .blank = kTipBox, .parent = Part::Injection, .place = Place::OfParent, .at = {0.5f, 0.9f}, .look = kHidden},
+    {.id = Part::GermMachine, .image = "germminigame/machine/3.png", .place = Place::BelowWindow, .at = {0.5f, 0}},
+    {.id = Part::GermMachineFront, .image = "germminigame/machine/4.png", .parent = Part::GermMachine, .place = Place::OfParent, .at = kMachineInset},
+    {.id = Part::GermMachineScreen, .image = "germminigame/machine/1.png", .parent = Part::GermMachine, .place = Place::OfParent, .at = kMachineInset, .look = kHidden},
+    {.id = Part::GermMachinePicture, .image = "germminigame/machine/2.png", .parent = Part::GermMachine, .place = Place::OfParent, .at = kMachineInset, .look = kFlat},
+    {.id = Part::CutterBubble, .image = "curescene/thinking/5.png", .place = Place::TopRight, .look = kClear},
+    {.id = Part::PickerBubble, .image = "curescene/thinking/1.png", .place = Place::TopRight, .look = kClear},
+    {.id = Part::SyringeBubble, .image = "curescene/thinking/2.png", .place = Place::TopLeft, .look = kClear},
+    {.id = Part::InjectionBubble, .image = "curescene/thinking/6.png", .place = Place::TopRight, .look = kClear},
+    {.id = Part::TuzerBubble, .image = "curescene/thinking/3.png", .place = Place::TopRight, .look = kClear},
+    {.id = Part::TubeBubble, .image = "curescene/thinking/4.png", .place = Place::TopRight, .look = kClear},
+    {.id = Part::Tube, .image = "curescene/tube.png", .z = 2, .at = {0.85f, 0.1f}, .look = kHidden},
+    {.id = Part::TubeNozzle, .source = Source::Blank, .blank = kNozzleBox, .parent = Part::Tube, .place = Place::OfParent, .at = {0.5f, 0.85f}, .look = kHidden},
+}}, kFree);
 // clang-format on
-
-constexpr bool partsInOrder() {
-    for (int i = 0; i < int(Part::Count); ++i)
-        if (kParts[i].part != Part(i)) return false;
-    return true;
-}
-static_assert(partsInOrder(), "kParts rows follow the Part order");
 
 /// Moves that start at setup: each node slides to its place with a bounce.
 struct IntroMove {
@@ -216,8 +176,6 @@ constexpr float kLeave = 1.0f;  ///< a finished tool's move off to the left
 /// The six treatment tools, in the order of their home positions.
 enum class Tool { Cutter, Syringe, Injection, Picker, Tuzer, Tube, Count };
 
-constexpr int kHeld = 1;  ///< a tool's tag while it is held
-constexpr int kFree = 0;
 constexpr float kInjectionHold = 35.0f;  ///< degrees, clockwise, while held
 constexpr float kSyringeHold = 135.0f;
 

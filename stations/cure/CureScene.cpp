@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/Chain.h"
+#include "app/PieceTable.h"
 #include "engine/actions/Action.h"
 #include "engine/audio/Audio.h"
 #include "engine/base/Files.h"
@@ -27,43 +28,45 @@ uint8_t CureScene::flaggermsScene = 0;
 
 namespace {
 
-// Where each built part is kept (the figure has its own member).
-constexpr std::array<eng::Sprite * CureScene::*, int(Part::Count)> kPartMembers{
-    &CureScene::background,
-    nullptr,
-    &CureScene::table,
-    &CureScene::tooltray,
-    &CureScene::toolsbutton,
-    &CureScene::scissors,
-    &CureScene::scissorstip,
-    &CureScene::markertable,
-    &CureScene::marker,
-    &CureScene::markercap,
-    &CureScene::erasermachine,
-    &CureScene::syringe,
-    &CureScene::syringetip,
-    &CureScene::syringeoverlay,
-    &CureScene::puspicker,
-    &CureScene::pickedpus,
-    &CureScene::tuzer,
-    &CureScene::tuzeroverlay,
-    &CureScene::cutter,
-    &CureScene::pustray,
-    &CureScene::injection,
-    &CureScene::injectiontip,
-    &CureScene::germmachine,
-    &CureScene::germmachinefront,
-    &CureScene::germmachinescreen,
-    &CureScene::germmachinepicture,
-    &CureScene::cutterbubble,
-    &CureScene::pickerbubble,
-    &CureScene::syringebubble,
-    &CureScene::injectionbubble,
-    &CureScene::tuzerbubble,
-    &CureScene::tubebubble,
-    &CureScene::tube,
-    &CureScene::tubenozzle,
-};
+// Where each built part is kept, one line per row: a row added without its line, or a line
+// off its row, fails the build.
+constexpr std::array<pieces::Binding<CureScene, Part>, int(Part::Count)> kPartMembers{{
+    pieces::bind<&CureScene::background>(Part::Background),
+    pieces::bind<&CureScene::character>(Part::Figure),
+    pieces::bind<&CureScene::table>(Part::Table),
+    pieces::bind<&CureScene::tooltray>(Part::ToolTray),
+    pieces::bind<&CureScene::toolsbutton>(Part::ToolsButton),
+    pieces::bind<&CureScene::scissors>(Part::Scissors),
+    pieces::bind<&CureScene::scissorstip>(Part::ScissorsTip),
+    pieces::bind<&CureScene::markertable>(Part::MarkerTable),
+    pieces::bind<&CureScene::marker>(Part::Marker),
+    pieces::bind<&CureScene::markercap>(Part::MarkerCap),
+    pieces::bind<&CureScene::erasermachine>(Part::EraserMachine),
+    pieces::bind<&CureScene::syringe>(Part::Syringe),
+    pieces::bind<&CureScene::syringetip>(Part::SyringeTip),
+    pieces::bind<&CureScene::syringeoverlay>(Part::SyringeOverlay),
+    pieces::bind<&CureScene::puspicker>(Part::PusPicker),
+    pieces::bind<&CureScene::pickedpus>(Part::PickedPus),
+    pieces::bind<&CureScene::tuzer>(Part::Tuzer),
+    pieces::bind<&CureScene::tuzeroverlay>(Part::TuzerOverlay),
+    pieces::bind<&CureScene::cutter>(Part::Cutter),
+    pieces::bind<&CureScene::pustray>(Part::PusTray),
+    pieces::bind<&CureScene::injection>(Part::Injection),
+    pieces::bind<&CureScene::injectiontip>(Part::InjectionTip),
+    pieces::bind<&CureScene::germmachine>(Part::GermMachine),
+    pieces::bind<&CureScene::germmachinefront>(Part::GermMachineFront),
+    pieces::bind<&CureScene::germmachinescreen>(Part::GermMachineScreen),
+    pieces::bind<&CureScene::germmachinepicture>(Part::GermMachinePicture),
+    pieces::bind<&CureScene::cutterbubble>(Part::CutterBubble),
+    pieces::bind<&CureScene::pickerbubble>(Part::PickerBubble),
+    pieces::bind<&CureScene::syringebubble>(Part::SyringeBubble),
+    pieces::bind<&CureScene::injectionbubble>(Part::InjectionBubble),
+    pieces::bind<&CureScene::tuzerbubble>(Part::TuzerBubble),
+    pieces::bind<&CureScene::tubebubble>(Part::TubeBubble),
+    pieces::bind<&CureScene::tube>(Part::Tube),
+    pieces::bind<&CureScene::tubenozzle>(Part::TubeNozzle),
+}};
+static_assert(pieces::checked(cure::kParts, kPartMembers));
 
 // The order the touch-moved and touch-ended handlers walk the tools in.
 constexpr std::array<Tool, 6> kMoveOrder{Tool::Tube,  Tool::Cutter,  Tool::Picker,
@@ -115,8 +118,10 @@ eng::Scene* CureScene::createScene() {
 
 bool CureScene::init() {
     if (!beginSetup()) return false;
-    buildparts();
-    startintro();
+    const auto built = pieces::build(*this, *this, cure::kParts, kPartMembers, winsize, patient(),
+                                     [](Part) { return Character::getInstance(); });
+    character->blinkeyes();
+    startintro(built);
     hidetools();
     playPatientMusic();
     for (int i = 0; i < int(Tool::Count); ++i)
@@ -125,75 +130,14 @@ bool CureScene::init() {
     return true;
 }
 
-void CureScene::buildparts() {
-    std::array<eng::Node*, int(Part::Count)> built{};
-    for (const cure::PartRow& row : cure::kParts) {
-        eng::Node& parent = row.parent == Part::Layer ? *this : *built[int(row.parent)];
-        built[int(row.part)] = buildpart(row, parent);
-        if (auto member = kPartMembers[int(row.part)])
-            this->*member = static_cast<eng::Sprite*>(built[int(row.part)]);
-    }
+eng::Vec2 CureScene::placed(Place place, eng::Vec2 at, const eng::Node& node) const {
+    return pieces::position(place, at, node.getContentSize(), getContentSize(), winsize);
 }
 
-eng::Node* CureScene::buildpart(const cure::PartRow& row, eng::Node& parent) {
-    eng::Sprite* sprite = nullptr;
-    switch (row.source) {
-        case cure::Source::Figure:
-            character = Character::getInstance();
-            addChild(character, row.z);
-            character->blinkeyes();
-            return character;
-        case cure::Source::File:
-            sprite = eng::Sprite::create(row.image);
-            break;
-        case cure::Source::Frame:
-            eng::SpriteFrameCache::get().addSpriteFramesWithFile(row.sheet);
-            sprite = eng::Sprite::createWithSpriteFrameName(row.image);
-            break;
-        case cure::Source::Blank:
-            sprite = eng::Sprite::create();
-            sprite->setTextureRect(eng::Rect({0, 0}, row.blank));
-            break;
-    }
-    sprite->setPosition(placefor(row.place, row.at, *sprite, parent));
-    parent.addChild(sprite, row.z);
-    sprite->setVisible(row.look.visible);
-    sprite->setOpacity(row.look.opacity);
-    sprite->setScale(row.look.scale);
-    sprite->setTag(cure::kFree);
-    return sprite;
-}
-
-eng::Vec2 CureScene::placefor(Place place, eng::Vec2 at, const eng::Node& node,
-                              const eng::Node& parent) const {
-    const eng::Size own = node.getContentSize();
-    switch (place) {
-        case Place::Window:
-            return ofWindow(at);
-        case Place::BelowWindow:
-            return {at.x * winsize.width, -own.height / 2};
-        case Place::OnFloor:
-            return {at.x * winsize.width, own.height / 2};
-        case Place::LeftOfWindow:
-            return {-own.width / 2, at.y * winsize.height};
-        case Place::OwnSixth:
-            return {at.x * winsize.width, own.height / 6};
-        case Place::InParent: {
-            const eng::Size box = parent.getContentSize();
-            return {at.x * box.width, at.y * box.height};
-        }
-        case Place::TopRight:
-            return {winsize.width - own.width / 2, winsize.height - own.height};
-        case Place::TopLeft:
-            return {own.width / 2, winsize.height - own.height};
-    }
-    return ofWindow(at);
-}
-
-void CureScene::startintro() {
+void CureScene::startintro(const std::array<eng::Node*, int(Part::Count)>& built) {
     for (const cure::IntroMove& move : cure::kIntroMoves) {
-        eng::Sprite* node = this->*kPartMembers[int(move.part)];
-        const eng::Vec2 to = placefor(move.place, move.to, *node, *this);
+        eng::Node* node = built[int(move.part)];
+        const eng::Vec2 to = placed(move.place, move.to, *node);
         node->runAction(eng::EaseBounceOut::create(eng::MoveTo::create(move.seconds, to)));
     }
     toolsbutton->runAction(pulseForever());
@@ -307,7 +251,7 @@ void CureScene::settlemoves() {
     character->setScale(layout::kZoom.scale);
     character->setPosition(ofWindow(layout::kZoom.position));
     tooltray->stopAllActions();
-    tooltray->setPosition(placefor(Place::OnFloor, {0.5f, 0}, *tooltray, *this));
+    tooltray->setPosition(placed(Place::OnFloor, {0.5f, 0}, *tooltray));
     erasermachine->stopAllActions();
     erasermachine->setPosition(leftof(*erasermachine, 1));
 }
@@ -379,7 +323,7 @@ void CureScene::leaveforgood(Tool tool) {
 void CureScene::showtools() {
     for (eng::Sprite* tool : {cutter, syringe, puspicker, tuzer, injection, tooltray})
         tool->setVisible(true);
-    const eng::Vec2 home = placefor(Place::OnFloor, {0.5f, 0}, *tooltray, *this);
+    const eng::Vec2 home = placed(Place::OnFloor, {0.5f, 0}, *tooltray);
     tooltray->runAction(eng::EaseBounceOut::create(eng::MoveTo::create(cure::kTrayReturn, home)));
     tube->setVisible(true);
 }

@@ -143,11 +143,9 @@ public:
     std::array<eng::Vec2, int(cure::Tool::Count)> toolhomes{};
 
 private:
-    void buildparts();
-    eng::Node* buildpart(const cure::PartRow& row, eng::Node& parent);
-    eng::Vec2 placefor(cure::Place place, eng::Vec2 at, const eng::Node& node,
-                       const eng::Node& parent) const;
-    void startintro();
+    void startintro(const std::array<eng::Node*, int(cure::Part::Count)>& built);
+    /// Where `place` and `at` put `node` on the station's layer.
+    eng::Vec2 placed(cure::Place place, eng::Vec2 at, const eng::Node& node) const;
 
     void tapprep(eng::Vec2 point);
     void taptoolsbutton();

@@ -4,7 +4,9 @@
 #include <array>
 #include <cstdint>
 
+#include "app/PieceTable.h"
 #include "engine/base/Geometry.h"
+#include "stations/hair/HairRoom.h"
 
 namespace plumbrix::hairchange {
 
@@ -38,14 +40,12 @@ struct Strip {
     eng::Size view{550, 200};
     float contentWidths = 3.3f;  ///< of the window width
     float contentHeight = 200;
-    eng::Vec2 at{0, -0.08f};  ///< of the window
-    int z = 1;
-    int cardZ = 1;  ///< in the content
-    eng::Vec2 cardAnchor{0.5f, 0};
     float firstCardX = 0.1f;  ///< of the window width
     float cardGap = 30;       ///< points after a card's width
 };
 inline constexpr Strip kStrip{};
+/// A card in the strip's content, standing on its x and its set's y; its tag is its style.
+inline constexpr pieces::Piece kCard{.z = 1, .place = pieces::Place::Points, .anchor = {0.5f, 0}};
 
 /// A touched card grows at once and shrinks back when the finger lifts over it.
 struct CardScale {
@@ -56,20 +56,25 @@ struct CardScale {
 };
 inline constexpr CardScale kCardScale{};
 
-struct Piece {
-    const char* image;
-    eng::Vec2 at;  ///< of the window
-    int z;
-};
+/// The screen's pieces, in building order: the cards go into the strip as it is added.
+enum class Part { Background, Figure, Strip, Book, BookMiddle, NextButton, Count };
+
+using pieces::Place;
+using pieces::Source;
 // clang-format off
-inline constexpr Piece kBackground{"curescene/bg.png",            {0.5f, 0.5f},             0};
-inline constexpr Piece kBook{"hairchangescene/book.png",          {0.460938f, 0.104167f},   0};
-inline constexpr Piece kBookMiddle{"hairchangescene/mid-book.png", {0.370313f, 0.102083f},  2};
-/// x is the window's right edge less half the button's own width.
-inline constexpr Piece kNextButton{"selection/next.png",          {1.0f, 0.8f},             2};
+inline constexpr std::array<pieces::Row<Part>, int(Part::Count)> kParts{{
+    hairroom::background(Part::Background),
+    hairroom::figure(Part::Figure),
+    {.id = Part::Strip, .source = Source::Given, .z = 1, .at = {0, -0.08f}},
+    {.id = Part::Book, .image = "hairchangescene/book.png", .at = {0.460938f, 0.104167f}},
+    {.id = Part::BookMiddle, .image = "hairchangescene/mid-book.png", .z = 2,
+     .at = {0.370313f, 0.102083f}},
+    // Shown after the first choice.
+    {.id = Part::NextButton, .image = "selection/next.png", .z = 2, .place = Place::RightEdge,
+     .at = {0, 0.8f}, .look = {.visible = false, .pulses = true}},
+}};
 // clang-format on
 
-inline constexpr int kFigureZ = 0;
 inline constexpr uint8_t kOpaque = 255;
 
 inline constexpr float kAdDelay = 0.2f;

@@ -28,12 +28,15 @@ std::string stylefile(const char* pattern, int style) {
     return file;
 }
 
-eng::Sprite* place(eng::Node& layer, const Piece& piece, eng::Size win) {
-    eng::Sprite* sprite = eng::Sprite::create(piece.image);
-    sprite->setPosition(win.width * piece.at.x, win.height * piece.at.y);
-    layer.addChild(sprite, piece.z);
-    return sprite;
-}
+constexpr std::array<pieces::Binding<HairChangeScene, Part>, int(Part::Count)> kMembers{{
+    pieces::bind<&HairChangeScene::background>(Part::Background),
+    pieces::bind<&HairChangeScene::character>(Part::Figure),
+    pieces::bind<&HairChangeScene::scrollview>(Part::Strip),
+    pieces::bind<&HairChangeScene::book>(Part::Book),
+    pieces::bind<&HairChangeScene::midbook>(Part::BookMiddle),
+    pieces::bind<&HairChangeScene::nextbtn>(Part::NextButton),
+}};
+static_assert(pieces::checked(kParts, kMembers));
 
 }  // namespace
 
@@ -41,54 +44,49 @@ bool HairChangeScene::init() {
     if (!beginSetup()) return false;
     runAction(eng::Sequence::create(
         {eng::DelayTime::create(kAdDelay), eng::CallFunc::create([this] { ShowAd(); })}));
-    background = place(*this, kBackground, winsize);
-    showpatient();
-    createstrip();
-    book = place(*this, kBook, winsize);
-    midbook = place(*this, kBookMiddle, winsize);
+    pieces::build(
+        *this, *this, kParts, kMembers, winsize, 1,
+        [this](Part part) -> eng::Node* {
+            if (part == Part::Strip) return makestrip();
+            return Character::getInstance();
+        },
+        [this](Part part, eng::Node&) {
+            if (part == Part::Figure) showpatient();
+            if (part == Part::Strip) createcards();
+        });
     playPatientMusic();
-    createnextbtn();
     finishSetup();
     return true;
 }
 
 void HairChangeScene::showpatient() {
     // The figure keeps the hair it arrives with.
-    character = Character::getInstance();
-    addChild(character, kFigureZ);
     character->characterzoomin();
     character->blinkeyes();
 }
 
-void HairChangeScene::createstrip() {
-    scrollview = eng::ScrollView::create(kStrip.view, nullptr);
-    scrollview->setDirection(eng::ScrollView::Direction::Horizontal);
-    eng::Node* content = scrollview->getContainer();
-    content->setContentSize({winsize.width * kStrip.contentWidths, kStrip.contentHeight});
-    scrollview->setPosition(ofWindow(kStrip.at));
-    addChild(scrollview, kStrip.z);
+eng::ScrollView* HairChangeScene::makestrip() const {
+    eng::ScrollView* strip = eng::ScrollView::create(kStrip.view, nullptr);
+    strip->setDirection(eng::ScrollView::Direction::Horizontal);
+    strip->getContainer()->setContentSize(
+        {winsize.width * kStrip.contentWidths, kStrip.contentHeight});
+    return strip;
+}
 
+void HairChangeScene::createcards() {
+    eng::Node* content = scrollview->getContainer();
     const StyleSet& set = styleset();
     float x = winsize.width * kStrip.firstCardX;
     cards.clear();
     for (int style = 1; style <= kStyles; ++style) {
-        eng::Sprite* card = eng::Sprite::create(stylefile(set.card, style));
-        card->setAnchorPoint(kStrip.cardAnchor);
-        card->setPosition(x, winsize.height * set.cardY);
-        content->addChild(card, kStrip.cardZ, style);
+        const std::string file = stylefile(set.card, style);
+        pieces::Piece piece = pieces::at(kCard, {x, winsize.height * set.cardY});
+        piece.image = file.c_str();
+        piece.tag = style;
+        eng::Sprite* card = pieces::add(*content, piece, winsize);
         cards.push_back(card);
         x += card->getContentSize().width + kStrip.cardGap;
     }
-}
-
-void HairChangeScene::createnextbtn() {
-    nextbtn = eng::Sprite::create(kNextButton.image);
-    const float halfwidth = nextbtn->getContentSize().width / 2;
-    nextbtn->setPosition(winsize.width * kNextButton.at.x - halfwidth,
-                         winsize.height * kNextButton.at.y);
-    addChild(nextbtn, kNextButton.z);
-    nextbtn->setVisible(false);
-    nextbtn->runAction(pulseForever());
 }
 
 void HairChangeScene::ShowAd() {

@@ -36,9 +36,12 @@ public:
     eng::Sprite* nextbtn = nullptr;
 
 private:
+    /// The figure's pose here, once the figure is on the layer.
     void showpatient();
-    void createstrip();
-    void createnextbtn();
+    /// The strip, its content sized, not yet placed.
+    eng::ScrollView* makestrip() const;
+    /// The fourteen cards of the patient's set, into the strip's content.
+    void createcards();
     /// The cards whose box, in the strip's content, holds the scene point `p`: the view's
     /// clipping is not consulted, so a card scrolled out of sight still counts.
     std::vector<eng::Sprite*> cardsat(eng::Vec2 p) const;

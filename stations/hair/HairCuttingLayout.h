@@ -2,22 +2,11 @@
 // The hair cutting station as data: its pieces in creation order, the marker's, cutter's and
 // second cutter's steps, the machine hairs' moves and the timings of the flow.
 #include <array>
-#include <cstdint>
-#include <span>
 
+#include "app/PieceTable.h"
 #include "engine/base/Geometry.h"
 
 namespace plumbrix::haircut {
-
-/// Patient 1's file, then patient 2's.
-struct ByPatient {
-    const char* p1;
-    const char* p2;
-    constexpr const char* of(int patient) const { return patient == 1 ? p1 : p2; }
-};
-constexpr ByPatient same(const char* file) {
-    return {file, file};
-}
 
 /// The station's pieces, in the order they are created (equal z draws in this order).
 enum class Piece {
@@ -29,45 +18,32 @@ enum class Piece {
     TableMarker,
     Marker,
     MarkerCap,
-    Outlines,
+    Outline1,
+    Outline2,
+    Outline3,
+    Outline4,
     Cutter,
     Tweezers,
     HeldHair,
     Bowl,
     Machine,
     MachineLight,
-    MachineHairs,
+    MachineHair1,
+    MachineHair2,
+    MachineHair3,
+    MachineHair4,
+    MachineHair5,
+    MachineHair6,
     SecondCutter,
     HandHint,
     Count
 };
 
-enum class Parent { Layer, Marker, Tweezers, Machine };
+using pieces::kClear;
+using pieces::kHidden;
+using pieces::Place;
 
-/// How `at` reads: fractions of the window (in the parent's space); x of the window with y at
-/// half the sprite's own height; or fractions of the parent's own size.
-enum class Place { Window, OnTable, OfParent };
-
-struct Look {
-    bool visible = true;
-    uint8_t opacity = 255;
-    float scale = 1;
-    bool pulses = false;
-};
-inline constexpr Look kShown{};
-inline constexpr Look kHidden{false};
-inline constexpr Look kClear{true, 0};
-
-struct Row {
-    Piece piece;
-    ByPatient image;  ///< a "%d" takes the item number n = 1..points.size()
-    Parent parent;
-    Place place;
-    eng::Vec2 at;
-    int z;
-    Look look;
-    std::span<const eng::Vec2> points{};  ///< one item per point (lists); empty: one item at `at`
-};
+inline constexpr int kFree = 0;  ///< a dragged tool's tag while it is not held
 
 inline constexpr std::array<eng::Vec2, 4> kOutlinePoints{{
     {0.509062f, 0.453335f},
@@ -86,55 +62,37 @@ inline constexpr std::array<eng::Vec2, 6> kMachineHairPoints{{
 }};
 
 // clang-format off
-inline constexpr std::array<Row, std::size_t(Piece::Count)> kRows{{
-    {Piece::Background, same("curescene/bg.png"), Parent::Layer, Place::Window, {0.5f, 0.5f}, 0,
-     kShown},
-    {Piece::PatientPicture, {"haircutscene/chracter.png", "haircutscene/chracter2.png"},
-     Parent::Layer, Place::Window, {0.5f, 0.5f}, 0, kShown},
-    {Piece::HairPatch, {"haircutscene/hair.png", "haircutscene/hair2.png"}, Parent::Layer,
-     Place::Window, {0.515625f, 0.440625f}, 0, kShown},
-    {Piece::Table, same("curescene/tool/tabel.png"), Parent::Layer, Place::OnTable, {0.5f, 0}, 0,
-     kShown},
-    {Piece::Tray, same("curescene/tool/tray.png"), Parent::Layer, Place::OnTable, {0.5f, 0}, 0,
-     kShown},
-    {Piece::TableMarker, same("curescene/marker/tabel-marker.png"), Parent::Layer, Place::Window,
-     {0.5f, 0.070417f}, 2, kShown},
-    {Piece::Marker, same("haircutscene/marker/marker.png"), Parent::Layer, Place::Window,
-     {0.5f, 0.070417f}, 2, kHidden},
-    {Piece::MarkerCap, same("curescene/marker/cap.png"), Parent::Marker, Place::OfParent,
-     {0.116279f, 0.908f}, 2, kShown},
-    {Piece::Outlines, same("haircutscene/marker/%d.png"), Parent::Layer, Place::Window, {}, 0,
-     kClear, kOutlinePoints},
-    {Piece::Cutter, same("curescene/tool/newtools/cutter.png"), Parent::Layer, Place::Window,
-     {0.5f, 0.091667f}, 2, kHidden},
-    {Piece::Tweezers, same("hairtransplantscene/tool.png"), Parent::Layer, Place::Window,
-     {0.5f, 0.091667f}, 2, kHidden},
+inline constexpr std::array<pieces::Row<Piece>, std::size_t(Piece::Count)> kRows{{
+    {.id = Piece::Background, .image = "curescene/bg.png", .at = {0.5f, 0.5f}},
+    {.id = Piece::PatientPicture, .image = "haircutscene/chracter.png", .image2 = "haircutscene/chracter2.png", .at = {0.5f, 0.5f}},
+    {.id = Piece::HairPatch, .image = "haircutscene/hair.png", .image2 = "haircutscene/hair2.png", .at = {0.515625f, 0.440625f}},
+    {.id = Piece::Table, .image = "curescene/tool/tabel.png", .place = Place::OnFloor, .at = {0.5f, 0}},
+    {.id = Piece::Tray, .image = "curescene/tool/tray.png", .place = Place::OnFloor, .at = {0.5f, 0}},
+    {.id = Piece::TableMarker, .image = "curescene/marker/tabel-marker.png", .z = 2, .at = {0.5f, 0.070417f}},
+    {.id = Piece::Marker, .image = "haircutscene/marker/marker.png", .z = 2, .at = {0.5f, 0.070417f}, .look = kHidden, .tag = kFree},
+    {.id = Piece::MarkerCap, .image = "curescene/marker/cap.png", .parent = Piece::Marker, .z = 2, .place = Place::OfParent, .at = {0.116279f, 0.908f}},
+    {.id = Piece::Outline1, .image = "haircutscene/marker/1.png", .at = kOutlinePoints[0], .look = kClear},
+    {.id = Piece::Outline2, .image = "haircutscene/marker/2.png", .at = kOutlinePoints[1], .look = kClear},
+    {.id = Piece::Outline3, .image = "haircutscene/marker/3.png", .at = kOutlinePoints[2], .look = kClear},
+    {.id = Piece::Outline4, .image = "haircutscene/marker/4.png", .at = kOutlinePoints[3], .look = kClear},
+    {.id = Piece::Cutter, .image = "curescene/tool/newtools/cutter.png", .z = 2, .at = {0.5f, 0.091667f}, .look = kHidden, .tag = kFree},
+    {.id = Piece::Tweezers, .image = "hairtransplantscene/tool.png", .z = 2, .at = {0.5f, 0.091667f}, .look = kHidden, .tag = kFree},
     // The held piece is patient 1's patch for both patients.
-    {Piece::HeldHair, same("haircutscene/hair.png"), Parent::Tweezers, Place::OfParent,
-     {0.03662f, 0.136986f}, 0, kHidden},
-    {Piece::Bowl, same("hairtransplantscene/bowle.png"), Parent::Layer, Place::Window,
-     {0.420312f, 0.132292f * 0.5f}, 0, {false, 255, 0.5f}},
+    {.id = Piece::HeldHair, .image = "haircutscene/hair.png", .parent = Piece::Tweezers, .place = Place::OfParent, .at = {0.03662f, 0.136986f}, .look = kHidden},
+    {.id = Piece::Bowl, .image = "hairtransplantscene/bowle.png", .at = {0.420312f, 0.132292f * 0.5f}, .look = {.visible = false, .scale = 0.5f}},
     // Starts off-screen to the right.
-    {Piece::Machine, same("haircutscene/machine/machine.png"), Parent::Layer, Place::Window,
-     {1.5f, 0.5f}, 2, kShown},
-    {Piece::MachineLight, same("haircutscene/machine/1.png"), Parent::Machine, Place::Window,
-     {0.473437f, 0.551042f}, 2, kHidden},
-    {Piece::MachineHairs, same("haircutscene/machine/hair/%d.png"), Parent::Machine,
-     Place::Window, {}, 0, kShown, kMachineHairPoints},
-    {Piece::SecondCutter, same("curescene/tool/newtools/cutter.png"), Parent::Layer,
-     Place::Window, {0.5f, 0.11667f}, 2, kHidden},
-    {Piece::HandHint, same("curescene/hand.png"), Parent::Layer, Place::Window,
-     {0.5625f, 0.417708f}, 0, {false, 255, 1, true}},
+    {.id = Piece::Machine, .image = "haircutscene/machine/machine.png", .z = 2, .at = {1.5f, 0.5f}},
+    {.id = Piece::MachineLight, .image = "haircutscene/machine/1.png", .parent = Piece::Machine, .z = 2, .at = {0.473437f, 0.551042f}, .look = kHidden},
+    {.id = Piece::MachineHair1, .image = "haircutscene/machine/hair/1.png", .parent = Piece::Machine, .at = kMachineHairPoints[0]},
+    {.id = Piece::MachineHair2, .image = "haircutscene/machine/hair/2.png", .parent = Piece::Machine, .at = kMachineHairPoints[1]},
+    {.id = Piece::MachineHair3, .image = "haircutscene/machine/hair/3.png", .parent = Piece::Machine, .at = kMachineHairPoints[2]},
+    {.id = Piece::MachineHair4, .image = "haircutscene/machine/hair/4.png", .parent = Piece::Machine, .at = kMachineHairPoints[3]},
+    {.id = Piece::MachineHair5, .image = "haircutscene/machine/hair/5.png", .parent = Piece::Machine, .at = kMachineHairPoints[4]},
+    {.id = Piece::MachineHair6, .image = "haircutscene/machine/hair/6.png", .parent = Piece::Machine, .at = kMachineHairPoints[5]},
+    {.id = Piece::SecondCutter, .image = "curescene/tool/newtools/cutter.png", .z = 2, .at = {0.5f, 0.11667f}, .look = kHidden},
+    {.id = Piece::HandHint, .image = "curescene/hand.png", .at = {0.5625f, 0.417708f}, .look = {.visible = false, .pulses = true}},
 }};
 // clang-format on
-
-constexpr bool rowsInOrder() {
-    for (std::size_t i = 0; i < kRows.size(); ++i) {
-        if (kRows[i].piece != Piece(i)) return false;
-    }
-    return true;
-}
-static_assert(rowsInOrder(), "rows are listed in creation order");
 
 /// The piece lifted into the bowl, for both patients.
 inline constexpr const char* kBowlHair = "haircutscene/hair.png";

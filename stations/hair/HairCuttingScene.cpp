@@ -1,9 +1,8 @@
 #include "stations/hair/HairCuttingScene.h"
 
-#include <string>
-
 #include "app/Chain.h"
 #include "app/Host.h"
+#include "app/PieceTable.h"
 #include "engine/actions/Action.h"
 #include "engine/audio/Audio.h"
 #include "engine/base/Log.h"
@@ -17,31 +16,36 @@ using namespace haircut;
 
 namespace {
 
-std::string itemfile(const char* pattern, int n) {
-    std::string file = pattern;
-    if (auto at = file.find("%d"); at != std::string::npos) file.replace(at, 2, std::to_string(n));
-    return file;
-}
-
-eng::Vec2 placefor(const Row& row, eng::Vec2 at, const eng::Sprite& sprite, const eng::Node& parent,
-                   eng::Size win) {
-    switch (row.place) {
-        case Place::OnTable:
-            return {win.width * at.x, sprite.getContentSize().height / 2};
-        case Place::OfParent:
-            return {parent.getContentSize().width * at.x, parent.getContentSize().height * at.y};
-        case Place::Window:
-            break;
-    }
-    return {win.width * at.x, win.height * at.y};
-}
-
-void applylook(eng::Sprite& sprite, const Look& look) {
-    sprite.setVisible(look.visible);
-    sprite.setOpacity(look.opacity);
-    sprite.setScale(look.scale);
-    if (look.pulses) sprite.runAction(pulseForever());
-}
+// Where each built piece is kept, one line per row (checked against the rows).
+constexpr std::array<pieces::Binding<HairCuttingScene, Piece>, std::size_t(Piece::Count)> kMembers{{
+    pieces::bind<&HairCuttingScene::background>(Piece::Background),
+    pieces::bind<&HairCuttingScene::patient>(Piece::PatientPicture),
+    pieces::bind<&HairCuttingScene::hairpatch>(Piece::HairPatch),
+    pieces::bind<&HairCuttingScene::table>(Piece::Table),
+    pieces::bind<&HairCuttingScene::tray>(Piece::Tray),
+    pieces::bind<&HairCuttingScene::tablemarker>(Piece::TableMarker),
+    pieces::bindIn<&HairCuttingScene::marker, &HairCuttingScene::Tool::node>(Piece::Marker),
+    pieces::bind<&HairCuttingScene::markercap>(Piece::MarkerCap),
+    pieces::collect<&HairCuttingScene::outlines>(Piece::Outline1),
+    pieces::collect<&HairCuttingScene::outlines>(Piece::Outline2),
+    pieces::collect<&HairCuttingScene::outlines>(Piece::Outline3),
+    pieces::collect<&HairCuttingScene::outlines>(Piece::Outline4),
+    pieces::bindIn<&HairCuttingScene::cutter, &HairCuttingScene::Tool::node>(Piece::Cutter),
+    pieces::bind<&HairCuttingScene::tweezers>(Piece::Tweezers),
+    pieces::bind<&HairCuttingScene::heldhair>(Piece::HeldHair),
+    pieces::bind<&HairCuttingScene::bowl>(Piece::Bowl),
+    pieces::bind<&HairCuttingScene::machine>(Piece::Machine),
+    pieces::bind<&HairCuttingScene::machinelight>(Piece::MachineLight),
+    pieces::collect<&HairCuttingScene::machinehairs>(Piece::MachineHair1),
+    pieces::collect<&HairCuttingScene::machinehairs>(Piece::MachineHair2),
+    pieces::collect<&HairCuttingScene::machinehairs>(Piece::MachineHair3),
+    pieces::collect<&HairCuttingScene::machinehairs>(Piece::MachineHair4),
+    pieces::collect<&HairCuttingScene::machinehairs>(Piece::MachineHair5),
+    pieces::collect<&HairCuttingScene::machinehairs>(Piece::MachineHair6),
+    pieces::bindIn<&HairCuttingScene::cutter2, &HairCuttingScene::Tool::node>(Piece::SecondCutter),
+    pieces::bind<&HairCuttingScene::handhint>(Piece::HandHint),
+}};
+static_assert(pieces::checked(kRows, kMembers));
 
 /// `turns` turns of 360 degrees, `turn` seconds each.
 eng::Repeat* spin(float turn, int turns) {
@@ -61,66 +65,9 @@ bool HairCuttingScene::init() {
 }
 
 void HairCuttingScene::build() {
-    const int patient = SelectionScene::characterselected;
-    for (const Row& row : kRows) {
-        eng::Node* parent = parentfor(row.parent);
-        const int count = row.points.empty() ? 1 : int(row.points.size());
-        for (int n = 1; n <= count; ++n) {
-            eng::Sprite* sprite = eng::Sprite::create(itemfile(row.image.of(patient), n));
-            eng::Vec2 at = row.points.empty() ? row.at : row.points[std::size_t(n - 1)];
-            sprite->setPosition(placefor(row, at, *sprite, *parent, winsize));
-            parent->addChild(sprite, row.z);
-            applylook(*sprite, row.look);
-            store(row.piece, sprite);
-        }
-    }
-    for (eng::Sprite* tool : {marker.node, cutter.node, tweezers}) tool->setTag(0);
-}
-
-eng::Node* HairCuttingScene::parentfor(Parent parent) {
-    switch (parent) {
-        case Parent::Marker:
-            return marker.node;
-        case Parent::Tweezers:
-            return tweezers;
-        case Parent::Machine:
-            return machine;
-        case Parent::Layer:
-            break;
-    }
-    return this;
-}
-
-void HairCuttingScene::store(Piece piece, eng::Sprite* sprite) {
-    // clang-format off
-    switch (piece) {
-        case Piece::Background: background = sprite; break;
-        case Piece::PatientPicture: patient = sprite; break;
-        case Piece::HairPatch: hairpatch = sprite; break;
-        case Piece::Table: table = sprite; break;
-        case Piece::Tray: tray = sprite; break;
-        case Piece::TableMarker: tablemarker = sprite; break;
-        case Piece::Marker: marker.node = sprite; break;
-        case Piece::MarkerCap: markercap = sprite; break;
-        case Piece::Outlines:
-            outlinepoints.push_back(sprite->getPosition());
-            outlines.push_back(sprite);
-            break;
-        case Piece::Cutter: cutter.node = sprite; break;
-        case Piece::Tweezers: tweezers = sprite; break;
-        case Piece::HeldHair: heldhair = sprite; break;
-        case Piece::Bowl: bowl = sprite; break;
-        case Piece::Machine: machine = sprite; break;
-        case Piece::MachineLight: machinelight = sprite; break;
-        case Piece::MachineHairs:
-            machinehairpoints.push_back(sprite->getPosition());
-            machinehairs.push_back(sprite);
-            break;
-        case Piece::SecondCutter: cutter2.node = sprite; break;
-        case Piece::HandHint: handhint = sprite; break;
-        case Piece::Count: break;
-    }
-    // clang-format on
+    pieces::build(*this, *this, kRows, kMembers, winsize, SelectionScene::characterselected);
+    for (const eng::Sprite* stroke : outlines) outlinepoints.push_back(stroke->getPosition());
+    for (const eng::Sprite* hair : machinehairs) machinehairpoints.push_back(hair->getPosition());
 }
 
 void HairCuttingScene::ShowAd() {

@@ -9,11 +9,6 @@
 
 namespace plumbrix {
 
-namespace haircut {
-enum class Piece;
-enum class Parent;
-}  // namespace haircut
-
 class HairCuttingScene : public Screen<HairCuttingScene> {
 public:
     /// A tool taken by a touch: dragged (tag 1) until it covers the hair patch, then moved one
@@ -74,8 +69,6 @@ public:
 
 private:
     void build();
-    eng::Node* parentfor(haircut::Parent parent);
-    void store(haircut::Piece piece, eng::Sprite* sprite);
     void takemarker();
     void touchtool(Tool& tool, void (HairCuttingScene::*move)(int));
     void dragtool(Tool& tool, eng::Vec2 point, void (HairCuttingScene::*move)(int));

@@ -4,28 +4,43 @@
 #include <array>
 #include <cstdint>
 
+#include "app/PieceTable.h"
 #include "engine/base/Geometry.h"
+#include "stations/hair/HairRoom.h"
 
 namespace plumbrix::hairdots {
 
-/// y given as `halfOwnHeight` stands on the bottom edge; otherwise positions are fractions of
-/// the window.
-struct Piece {
-    const char* image;
-    eng::Vec2 at;
-    int z;
-    bool halfOwnHeight = false;
+/// The station's pieces, in building order.
+enum class Part {
+    Background,
+    Figure,
+    Table,
+    Tray,
+    TableInjector,
+    Injector,
+    HandHint,
+    NextButton,
+    Count
 };
 
-inline constexpr Piece kBackground{"curescene/bg.png", {0.5f, 0.5f}, 0};
-inline constexpr Piece kTable{"curescene/tool/tabel.png", {0.5f, 0}, 0, true};
-inline constexpr Piece kTray{"curescene/tool/tray.png", {0.5f, 0}, 0, true};
-inline constexpr Piece kTableInjector{"hairdotingscene/injetor-tabel.png", {0.5f, 0.070417f}, 2};
-inline constexpr Piece kInjector{"hairdotingscene/injetor.png", {0.5f, 0.070417f}, 2};
-/// The needle's tip, the injector's bottom-right corner, sits on its position.
-inline constexpr eng::Vec2 kInjectorAnchor{1, 0};
-inline constexpr Piece kHandHint{"curescene/hand.png", {0.421875f, 0.808333f}, 0};
-inline constexpr Piece kNextButton{"curescene/tool/1.png", {0.50312f, 0.789583f}, 0};
+// clang-format off
+inline constexpr std::array<pieces::Row<Part>, int(Part::Count)> kParts{{
+    hairroom::background(Part::Background),
+    hairroom::figure(Part::Figure),
+    hairroom::table(Part::Table),
+    hairroom::tray(Part::Tray),
+    {.id = Part::TableInjector, .image = "hairdotingscene/injetor-tabel.png", .z = 2,
+     .at = {0.5f, 0.070417f}},
+    // The needle's tip, the injector's bottom-right corner, sits on its position; tag 1 while
+    // a finger holds it.
+    {.id = Part::Injector, .image = "hairdotingscene/injetor.png", .z = 2,
+     .at = {0.5f, 0.070417f}, .look = pieces::kHidden, .anchor = {1, 0}, .tag = 0},
+    {.id = Part::HandHint, .image = "curescene/hand.png", .at = {0.421875f, 0.808333f},
+     .look = {.pulses = true}},
+    {.id = Part::NextButton, .image = "curescene/tool/1.png", .at = {0.50312f, 0.789583f},
+     .look = {.visible = false, .pulses = true}},
+}};
+// clang-format on
 
 /// Where the jabs around a dot land: fractions of the window, x from-to, y from-to.
 struct JabArea {

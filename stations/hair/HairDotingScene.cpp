@@ -14,42 +14,33 @@ using namespace hairdots;
 
 namespace {
 
-eng::Sprite* image(eng::Node& layer, const Piece& piece, eng::Size win) {
-    eng::Sprite* sprite = eng::Sprite::create(piece.image);
-    float y = piece.halfOwnHeight ? sprite->getContentSize().height / 2 : win.height * piece.at.y;
-    sprite->setPosition(win.width * piece.at.x, y);
-    layer.addChild(sprite, piece.z);
-    return sprite;
-}
+constexpr std::array<pieces::Binding<HairDotingScene, Part>, int(Part::Count)> kMembers{{
+    pieces::bind<&HairDotingScene::background>(Part::Background),
+    pieces::bind<&HairDotingScene::character>(Part::Figure),
+    pieces::bind<&HairDotingScene::table>(Part::Table),
+    pieces::bind<&HairDotingScene::tray>(Part::Tray),
+    pieces::bind<&HairDotingScene::tableinjector>(Part::TableInjector),
+    pieces::bind<&HairDotingScene::injector>(Part::Injector),
+    pieces::bind<&HairDotingScene::handhint>(Part::HandHint),
+    pieces::bind<&HairDotingScene::nextbtn>(Part::NextButton),
+}};
+static_assert(pieces::checked(kParts, kMembers));
 
 }  // namespace
 
 bool HairDotingScene::init() {
     if (!beginSetup()) return false;
     setBackKeyEnabled(true);
-    background = image(*this, kBackground, winsize);
-    showpatient();
-    table = image(*this, kTable, winsize);
-    tray = image(*this, kTray, winsize);
-    tableinjector = image(*this, kTableInjector, winsize);
-    injector = eng::Sprite::create(kInjector.image);
-    injector->setAnchorPoint(kInjectorAnchor);
-    injector->setPosition(ofWindow(kInjector.at));
-    addChild(injector, kInjector.z);
-    injector->setVisible(false);
-    injector->setTag(0);
+    pieces::build(
+        *this, *this, kParts, kMembers, winsize, 1, [](Part) { return Character::getInstance(); },
+        [this](Part part, eng::Node&) {
+            if (part == Part::Figure) showpatient();
+        });
     finishSetup();
-    handhint = image(*this, kHandHint, winsize);
-    handhint->runAction(pulseForever());
-    nextbtn = image(*this, kNextButton, winsize);
-    nextbtn->setVisible(false);
-    nextbtn->runAction(pulseForever());
     return true;
 }
 
 void HairDotingScene::showpatient() {
-    character = Character::getInstance();
-    addChild(character, 0);
     character->characterzoomin();
     character->hidebandige();
     character->hidehairdots();

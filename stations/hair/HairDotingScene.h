@@ -36,6 +36,7 @@ public:
     eng::Sprite* nextbtn = nullptr;
 
 private:
+    /// The figure's pose here, once the figure is on the layer.
     void showpatient();
     void takeinjector();
     void tapnext();

@@ -4,27 +4,29 @@
 #include <array>
 #include <cstdint>
 
+#include "app/PieceTable.h"
 #include "engine/base/Geometry.h"
+#include "stations/hair/HairRoom.h"
 
 namespace plumbrix::oil {
 
-/// Where a piece's y comes from: a fraction of the window, half the piece's own height (it
-/// stands on the bottom edge) or its whole own height.
-enum class Y { OfWindow, HalfOwnHeight, OwnHeight };
+/// The station's pieces, in building order.
+enum class Part { Background, Figure, Table, Tray, Bottle, Tablet, Count };
 
-struct Piece {
-    const char* image;
-    eng::Vec2 at;  ///< of the window (y only where `y` says so)
-    int z;
-    Y y = Y::OfWindow;
-};
-
+using pieces::Place;
+using pieces::Source;
 // clang-format off
-inline constexpr Piece kBackground{"curescene/bg.png",        {0.5f, 0.5f}, 0};
-inline constexpr Piece kTable{"curescene/tool/tabel.png",     {0.5f, 0},    0, Y::HalfOwnHeight};
-inline constexpr Piece kTray{"curescene/tool/tray.png",       {0.5f, 0},    0, Y::HalfOwnHeight};
-inline constexpr Piece kBottle{"oilscene/bottle.png",         {0.5f, 0},    0, Y::HalfOwnHeight};
-inline constexpr Piece kTablet{"oilscene/tablate.png",        {0.5f, 0},    0, Y::OwnHeight};
+inline constexpr std::array<pieces::Row<Part>, int(Part::Count)> kParts{{
+    hairroom::background(Part::Background),
+    hairroom::figure(Part::Figure),
+    hairroom::table(Part::Table),
+    hairroom::tray(Part::Tray),
+    {.id = Part::Bottle, .image = "oilscene/bottle.png", .place = Place::OnFloor,
+     .at = {0.5f, 0}, .look = {.pulses = true}},
+    // Shown once the oil is rubbed in; its foot one own height up.
+    {.id = Part::Tablet, .image = "oilscene/tablate.png", .place = Place::AboveFloor,
+     .at = {0.5f, 1}, .look = {.visible = false, .pulses = true}},
+}};
 // clang-format on
 
 /// The bottle's one trip: up over the head, tilt, the drop, tilt back; then it spins away.
@@ -39,14 +41,13 @@ struct Flight {
 };
 inline constexpr Flight kFlight{};
 
-struct Drop {
-    const char* image = "oilscene/drop.png";
-    eng::Vec2 at{0.614062f, 0.899583f};
-    int z = 0;
-    eng::Vec2 fall{0, -0.1f};  ///< of the window
-    float fallTime = 1.0f;
+/// The oil drop the bottle lets fall, and its fall.
+inline constexpr pieces::Piece kDrop{.image = "oilscene/drop.png", .at = {0.614062f, 0.899583f}};
+struct Fall {
+    eng::Vec2 by{0, -0.1f};  ///< of the window
+    float time = 1.0f;
 };
-inline constexpr Drop kDrop{};
+inline constexpr Fall kDropFall{};
 
 /// Each move takes this much off a drop and puts it on each oil patch: 85 moves soak it.
 inline constexpr int kRubStep = 3;
@@ -58,12 +59,11 @@ inline constexpr uint8_t kTabletTaken = 250;
 inline constexpr float kSoakFade = 3.0f;
 inline constexpr float kSteamTime = 3.0f;
 
-struct Steam {
-    const char* description = "oilscene/steam.plist";
-    int z = 3;
-    std::array<eng::Vec2, 3> at{{{0.5f, 0.715625f}, {0.3f, 0.715625f}, {0.71f, 0.715625f}}};
-};
-inline constexpr Steam kSteam{};
+/// Three emitters over the head, made stopped.
+inline constexpr pieces::Piece kSteam{
+    .source = Source::Particles, .image = "oilscene/steam.plist", .z = 3};
+inline constexpr std::array<eng::Vec2, 3> kSteamAt{
+    {{0.5f, 0.715625f}, {0.3f, 0.715625f}, {0.71f, 0.715625f}}};
 
 /// The tablet's way to the mouth, shrinking as it goes.
 struct ToMouth {

@@ -17,16 +17,15 @@ using namespace oil;
 
 namespace {
 
-eng::Sprite* place(eng::Node& layer, const Piece& piece, eng::Size win) {
-    eng::Sprite* sprite = eng::Sprite::create(piece.image);
-    const float own = sprite->getContentSize().height;
-    const float y = piece.y == Y::HalfOwnHeight ? own / 2
-                    : piece.y == Y::OwnHeight   ? own
-                                                : win.height * piece.at.y;
-    sprite->setPosition(win.width * piece.at.x, y);
-    layer.addChild(sprite, piece.z);
-    return sprite;
-}
+constexpr std::array<pieces::Binding<HairOilScene, Part>, int(Part::Count)> kMembers{{
+    pieces::bind<&HairOilScene::background>(Part::Background),
+    pieces::bind<&HairOilScene::character>(Part::Figure),
+    pieces::bind<&HairOilScene::table>(Part::Table),
+    pieces::bind<&HairOilScene::tray>(Part::Tray),
+    pieces::bind<&HairOilScene::bottle>(Part::Bottle),
+    pieces::bind<&HairOilScene::tablet>(Part::Tablet),
+}};
+static_assert(pieces::checked(kParts, kMembers));
 
 // Opacity moved by `step` towards 0 or 255, stopping there: a patch left half faded by an
 // earlier visit must not wrap round to clear.
@@ -42,15 +41,11 @@ bool HairOilScene::init() {
         {eng::DelayTime::create(kAdDelay), eng::CallFunc::create([this] { ShowAd(); })}));
     bottleenabled = true;
     bottlestep = 0;
-    background = place(*this, kBackground, winsize);
-    showpatient();
-    table = place(*this, kTable, winsize);
-    tray = place(*this, kTray, winsize);
-    bottle = place(*this, kBottle, winsize);
-    bottle->runAction(pulseForever());
-    tablet = place(*this, kTablet, winsize);
-    tablet->setVisible(false);
-    tablet->runAction(pulseForever());
+    pieces::build(
+        *this, *this, kParts, kMembers, winsize, 1, [](Part) { return Character::getInstance(); },
+        [this](Part part, eng::Node&) {
+            if (part == Part::Figure) showpatient();
+        });
     playPatientMusic();
     makesteam();
     finishSetup();
@@ -58,8 +53,6 @@ bool HairOilScene::init() {
 }
 
 void HairOilScene::showpatient() {
-    character = Character::getInstance();
-    addChild(character, 0);
     character->characterzoomin();
     character->blinkeyes();
     character->plantedhair->setOpacity(kOpaque);
@@ -68,9 +61,9 @@ void HairOilScene::showpatient() {
 
 void HairOilScene::makesteam() {
     for (std::size_t i = 0; i < steam.size(); ++i) {
-        steam[i] = eng::ParticleSystem::create(kSteam.description);
-        steam[i]->setPosition(ofWindow(kSteam.at[i]));
-        addChild(steam[i], kSteam.z);
+        const pieces::Spec spec = pieces::specOf(pieces::at(kSteam, kSteamAt[i]), 1);
+        steam[i] = static_cast<eng::ParticleSystem*>(pieces::make(spec));  // a particles piece
+        pieces::dress(*steam[i], spec, *this, winsize);
         steam[i]->stopSystem();
     }
 }
@@ -125,11 +118,9 @@ void HairOilScene::tapbottle() {
 }
 
 void HairOilScene::createdrop() {
-    eng::Sprite* drop = eng::Sprite::create(kDrop.image);
-    drop->setPosition(ofWindow(kDrop.at));
     eng::audio().playEffect(kDropSound);
-    addChild(drop, kDrop.z);
-    drop->runAction(eng::MoveBy::create(kDrop.fallTime, ofWindow(kDrop.fall)));
+    eng::Sprite* drop = pieces::add(*this, kDrop, winsize);
+    drop->runAction(eng::MoveBy::create(kDropFall.time, ofWindow(kDropFall.by)));
     drops.push_back(drop);
     // The bottle's only step: it is not used again.
     bottle->runAction(eng::Spawn::create(

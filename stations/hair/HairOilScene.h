@@ -45,6 +45,7 @@ public:
     eng::Sprite* tablet = nullptr;
 
 private:
+    /// The figure's pose here, once the figure is on the layer.
     void showpatient();
     void makesteam();
     void tapbottle();

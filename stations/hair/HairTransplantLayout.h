@@ -4,49 +4,60 @@
 #include <array>
 #include <cstdint>
 
+#include "app/PieceTable.h"
 #include "engine/base/Geometry.h"
 
 namespace plumbrix::transplant {
 
-/// A picture placed at a fraction of the window (or, for `inPoints`, at design points).
-struct Piece {
-    const char* image;
-    eng::Vec2 at;
-    int z;
-    bool inPoints = false;
+/// The station's fixed pieces, in building order: the spots come after the skin, the bowl's
+/// hairs and the lice after the bowl.
+enum class Part {
+    Background,
+    Skin,
+    Bowl,
+    Tweezers,
+    HeldHair,
+    TimerImage,
+    TimerLabel,
+    TryAgain,
+    Skip,
+    Count
 };
 
+using pieces::Place;
+using pieces::Source;
 // clang-format off
-inline constexpr Piece kBackground{"hairtransplantscene/bg.png",      {0.5f, 0.5f},             0};
-inline constexpr Piece kSkin{"hairtransplantscene/skin.png",          {0.5f, 0.5f},             2};
-inline constexpr Piece kBowl{"hairtransplantscene/bowle.png",         {0.420312f, 0.132292f},   4};
-inline constexpr Piece kTweezers{"hairtransplantscene/tool.png",      {0.5f, 0.5f},             4};
-inline constexpr Piece kTimerImage{"hairtransplantscene/timer.png",   {0.829687f, 0.807292f},   2};
-inline constexpr Piece kTryAgain{"minigame/btn_try_again.png",        {44, 800},               10, true};
-inline constexpr Piece kSkip{"minigame/btn_skip.png",                 {592, 800},              10, true};
+inline constexpr std::array<pieces::Row<Part>, int(Part::Count)> kParts{{
+    {.id = Part::Background, .image = "hairtransplantscene/bg.png", .at = {0.5f, 0.5f}},
+    {.id = Part::Skin, .image = "hairtransplantscene/skin.png", .z = 2, .at = {0.5f, 0.5f}},
+    {.id = Part::Bowl, .image = "hairtransplantscene/bowle.png", .z = 4,
+     .at = {0.420312f, 0.132292f}},
+    // Held by its left end; tag 1 while a finger holds it.
+    {.id = Part::Tweezers, .image = "hairtransplantscene/tool.png", .z = 4, .at = {0.5f, 0.5f},
+     .anchor = {0, 0.5f}, .tag = 0},
+    // The hair in the tweezers, behind them: shown while they hold one.
+    {.id = Part::HeldHair, .image = "hairtransplantscene/hair.png", .parent = Part::Tweezers,
+     .z = -1, .place = Place::OfParent, .at = {0.038732f, 0.589041f}, .look = pieces::kHidden},
+    {.id = Part::TimerImage, .image = "hairtransplantscene/timer.png", .z = 2,
+     .at = {0.829687f, 0.807292f}},
+    // The countdown, a label of kTimerFont on the timer image.
+    {.id = Part::TimerLabel, .source = Source::Given, .z = 2, .at = {0.764063f, 0.796875f},
+     .anchor = {0, 0.5f}},
+    // The end buttons count as shown at opacity 255 and hidden at 0.
+    {.id = Part::TryAgain, .image = "minigame/btn_try_again.png", .z = 10,
+     .place = Place::Points, .at = {44, 800}, .look = pieces::kClear},
+    {.id = Part::Skip, .image = "minigame/btn_skip.png", .z = 10, .place = Place::Points,
+     .at = {592, 800}, .look = pieces::kClear},
+}};
 // clang-format on
-inline constexpr eng::Vec2 kTweezersAnchor{0, 0.5f};
-
-/// The hair in the tweezers: a child behind them, placed at a fraction of their size.
-struct HeldHair {
-    const char* image = "hairtransplantscene/hair.png";
-    eng::Vec2 at{0.038732f, 0.589041f};
-    int z = -1;
-};
-inline constexpr HeldHair kHeldHair{};
-
-/// The countdown label on the timer image.
-struct TimerLabel {
-    const char* font = "hairtransplantscene/timerfont.fnt";
-    eng::Vec2 at{0.764063f, 0.796875f};
-    eng::Vec2 anchor{0, 0.5f};
-    int z = 2;
-};
-inline constexpr TimerLabel kTimerLabel{};
+inline constexpr const char* kTimerFont = "hairtransplantscene/timerfont.fnt";
 
 // ---- planting spots ----
 inline constexpr const char* kCircleImage = "hairtransplantscene/circle.png";
-inline constexpr int kCircleZ = 3;
+/// A spot's circle, at each of kSpots; hidden once planted.
+inline constexpr pieces::Piece kCircle{.image = kCircleImage, .z = 3};
+/// What a planted spot keeps: a circle of its own at the spot (in points).
+inline constexpr pieces::Piece kMark{.image = kCircleImage, .z = 3, .place = Place::Points};
 inline constexpr int kSpotCount = 44;
 // clang-format off
 inline constexpr std::array<eng::Vec2, kSpotCount> kSpots{{
@@ -98,9 +109,9 @@ inline constexpr std::array<eng::Vec2, kSpotCount> kSpots{{
 // clang-format on
 
 /// A planted hair: below the skin, placed off the spot, then sinking into it.
+inline constexpr pieces::Piece kPlantedHair{
+    .image = "hairtransplantscene/hair.png", .z = 1, .place = Place::Points};
 struct Planted {
-    const char* image = "hairtransplantscene/hair.png";
-    int z = 1;
     eng::Vec2 offset{-0.01f, 0.1f};  ///< of the window, from the spot
     eng::Vec2 sink{0, -0.05f};       ///< of the window
     float sinkTime = 0.5f;
@@ -108,10 +119,9 @@ struct Planted {
 inline constexpr Planted kPlanted{};
 
 // ---- bowl ----
-inline constexpr const char* kBowlHairImage = "hairtransplantscene/hair.png";
-inline constexpr int kBowlHairZ = 4;
-inline constexpr float kBowlHairScale = 0.6f;
-inline constexpr float kBowlHairRotation = 45;
+/// A hair in the bowl, at each of kBowlHairs.
+inline constexpr pieces::Piece kBowlHair{
+    .image = "hairtransplantscene/hair.png", .z = 4, .look = {.scale = 0.6f, .rotation = 45}};
 inline constexpr std::array<eng::Vec2, 6> kBowlHairs{{
     {0.480937f, 0.218961f},
     {0.351562f, 0.162083f},
@@ -122,12 +132,12 @@ inline constexpr std::array<eng::Vec2, 6> kBowlHairs{{
 }};
 
 // ---- lice ----
+/// A louse, at a random point; its tag is its number, from 1.
+inline constexpr pieces::Piece kLouse{
+    .image = "liceminigame/1.png", .z = 4, .place = Place::Points, .look = {.scale = 0.7f}};
 struct Lice {
     int count = 4;
-    const char* image = "liceminigame/1.png";
-    int z = 4;
-    float scale = 0.7f;
-    float pulseScale = 0.5f;
+    float pulseScale = 0.5f;  ///< and back to the louse's own scale
     float pulseIn = 0.35f;
     float pulseOut = 0.25f;
     float moveMax = 3.0f;  ///< a move takes u times this
@@ -149,13 +159,13 @@ struct Edges {
 inline constexpr Edges kDropEdges{};
 
 /// A hair a louse took: placed at fractions of the louse's height (x) and width (y).
+inline constexpr pieces::Piece kStolenHair{.image = "hairtransplantscene/hair.png",
+                                           .z = 3,
+                                           .place = Place::Points,
+                                           .look = {.scale = 1.1f, .rotation = -90}};
 struct Stolen {
-    const char* image = "hairtransplantscene/hair.png";
-    int z = 3;
     float xOfHeight = 0.5f;
     float yOfWidth = 0.25f;
-    float rotation = -90;
-    float scale = 1.1f;
     float settle = 0.1f;  ///< scale back to 1.0 in
 };
 inline constexpr Stolen kStolen{};

@@ -22,101 +22,71 @@ bool outside(eng::Vec2 p, const Edges& e) {
     return p.x < e.left || p.x > e.right || p.y < e.bottom || p.y > e.top;
 }
 
+constexpr std::array<pieces::Binding<HairTransplantScene, Part>, int(Part::Count)> kMembers{{
+    pieces::bind<&HairTransplantScene::background>(Part::Background),
+    pieces::bind<&HairTransplantScene::skin>(Part::Skin),
+    pieces::bind<&HairTransplantScene::bowl>(Part::Bowl),
+    pieces::bind<&HairTransplantScene::tweezers>(Part::Tweezers),
+    pieces::bind<&HairTransplantScene::heldhair>(Part::HeldHair),
+    pieces::bind<&HairTransplantScene::timerimage>(Part::TimerImage),
+    pieces::bind<&HairTransplantScene::timerlabel>(Part::TimerLabel),
+    pieces::bind<&HairTransplantScene::tryagainbtn>(Part::TryAgain),
+    pieces::bind<&HairTransplantScene::skipbtn>(Part::Skip),
+}};
+static_assert(pieces::checked(kParts, kMembers));
+
 }  // namespace
 
 bool HairTransplantScene::init() {
     if (!beginSetup()) return false;
     plantedcount = 0;
     timeleft = kStartTime;
-    background = image(kBackground.image, kBackground.at, kBackground.z);
-    skin = image(kSkin.image, kSkin.at, kSkin.z);
-    buildspots();
-    buildbowl();
-    buildlice();
-    buildtweezers();
-    buildtimer();
+    pieces::build(
+        *this, *this, kParts, kMembers, winsize, 1,
+        [](Part) { return eng::Label::createWithBMFont(kTimerFont, ""); },
+        [this](Part part, eng::Node&) {
+            if (part == Part::Skin) buildspots();
+            if (part == Part::Bowl) {
+                buildbowlhairs();
+                buildlice();
+            }
+        });
+    showtime();
     schedule([this](float dt) { settime(dt); }, kTick, "settime");
-    buildbuttons();
     eng::audio().playMusic(kMusic, true);
     scheduleUpdate();
     finishSetup();
     return true;
 }
 
-eng::Sprite* HairTransplantScene::image(const char* file, eng::Vec2 fraction, int z) {
-    eng::Sprite* sprite = eng::Sprite::create(file);
-    sprite->setPosition(ofWindow(fraction));
-    addChild(sprite, z);
-    return sprite;
-}
-
 void HairTransplantScene::buildspots() {
     for (eng::Vec2 spot : kSpots) {
         plantingspots.push_back(ofWindow(spot));
-        spotcircles.push_back(image(kCircleImage, spot, kCircleZ));
+        spotcircles.push_back(pieces::add(*this, pieces::at(kCircle, spot), winsize));
     }
 }
 
-void HairTransplantScene::buildbowl() {
-    bowl = image(kBowl.image, kBowl.at, kBowl.z);
+void HairTransplantScene::buildbowlhairs() {
     for (eng::Vec2 point : kBowlHairs) {
         bowlhairpoints.push_back(ofWindow(point));
-        eng::Sprite* hair = image(kBowlHairImage, point, kBowlHairZ);
-        hair->setScale(kBowlHairScale);
-        hair->setRotation(kBowlHairRotation);
-        bowlhairs.push_back(hair);
+        bowlhairs.push_back(pieces::add(*this, pieces::at(kBowlHair, point), winsize));
     }
 }
 
 void HairTransplantScene::buildlice() {
     for (int n = 1; n <= kLice.count; ++n) {
-        eng::Sprite* louse = eng::Sprite::create(kLice.image);
-        louse->setPosition(GetrandomGermPosition());
-        louse->setScale(kLice.scale);
-        addChild(louse, kLice.z);
-        louse->setOpacity(255);
-        louse->setTag(n);
+        pieces::Piece piece = pieces::at(kLouse, GetrandomGermPosition());
+        piece.tag = n;
+        eng::Sprite* louse = pieces::add(*this, piece, winsize);
         louse->runAction(eng::RepeatForever::create(
             eng::Sequence::create({eng::ScaleTo::create(kLice.pulseIn, kLice.pulseScale),
-                                   eng::ScaleTo::create(kLice.pulseOut, kLice.scale)})));
+                                   eng::ScaleTo::create(kLice.pulseOut, kLouse.look.scale)})));
         const eng::Vec2 target = GetrandomGermPosition();
         const float duration = eng::Random::uniform() * kLice.moveMax;
         louse->runAction(eng::Sequence::create(
             {eng::EaseBounceOut::create(eng::MoveTo::create(duration, target)),
              eng::CallFuncN::create([this](eng::Node* node) { MoveGerms(node); })}));
         lice.push_back(louse);
-    }
-}
-
-void HairTransplantScene::buildtweezers() {
-    tweezers = eng::Sprite::create(kTweezers.image);
-    tweezers->setAnchorPoint(kTweezersAnchor);
-    tweezers->setPosition(ofWindow(kTweezers.at));
-    addChild(tweezers, kTweezers.z);
-    tweezers->setTag(0);
-    heldhair = eng::Sprite::create(kHeldHair.image);
-    const eng::Size size = tweezers->getContentSize();
-    heldhair->setPosition(size.width * kHeldHair.at.x, size.height * kHeldHair.at.y);
-    tweezers->addChild(heldhair, kHeldHair.z);
-    heldhair->setVisible(false);
-}
-
-void HairTransplantScene::buildtimer() {
-    timerimage = image(kTimerImage.image, kTimerImage.at, kTimerImage.z);
-    timerlabel = eng::Label::createWithBMFont(kTimerLabel.font, "");
-    timerlabel->setAnchorPoint(kTimerLabel.anchor);
-    timerlabel->setPosition(ofWindow(kTimerLabel.at));
-    addChild(timerlabel, kTimerLabel.z);
-    showtime();
-}
-
-void HairTransplantScene::buildbuttons() {
-    for (auto [button, piece] :
-         {std::pair{&tryagainbtn, &kTryAgain}, std::pair{&skipbtn, &kSkip}}) {
-        *button = eng::Sprite::create(piece->image);
-        (*button)->setPosition(piece->at);
-        addChild(*button, piece->z);
-        (*button)->setOpacity(kHidden);
     }
 }
 
@@ -180,12 +150,9 @@ void HairTransplantScene::plant(std::size_t spot) {
     circle->setVisible(false);
     heldhair->setVisible(false);
     const eng::Vec2 at = circle->getPosition();
-    eng::Sprite* mark = eng::Sprite::create(kCircleImage);
-    mark->setPosition(at);
-    addChild(mark, kCircleZ);
-    eng::Sprite* hair = eng::Sprite::create(kPlanted.image);
-    hair->setPosition(at + ofWindow(kPlanted.offset));
-    addChild(hair, kPlanted.z);
+    pieces::add(*this, pieces::at(kMark, at), winsize);
+    eng::Sprite* hair =
+        pieces::add(*this, pieces::at(kPlantedHair, at + ofWindow(kPlanted.offset)), winsize);
     hair->runAction(eng::MoveBy::create(kPlanted.sinkTime, ofWindow(kPlanted.sink)));
     plantedcount += 1;
     if (plantedcount == kSpotCount) stopgermsandchagescene();
@@ -239,12 +206,9 @@ void HairTransplantScene::MoveGerms(eng::Node* node) {
 }
 
 void HairTransplantScene::createlicehair(eng::Node* node) {
-    eng::Sprite* hair = eng::Sprite::create(kStolen.image);
     const eng::Size size = node->getContentSize();
-    hair->setPosition(size.height * kStolen.xOfHeight, size.width * kStolen.yOfWidth);
-    hair->setRotation(kStolen.rotation);
-    hair->setScale(kStolen.scale);
-    node->addChild(hair, kStolen.z);
+    const eng::Vec2 at{size.height * kStolen.xOfHeight, size.width * kStolen.yOfWidth};
+    eng::Sprite* hair = pieces::add(*node, pieces::at(kStolenHair, at), winsize);
     hair->runAction(eng::ScaleTo::create(kStolen.settle, 1.0f));
     eng::audio().playEffect(kStealSound);
 }

@@ -56,13 +56,9 @@ public:
     eng::Sprite* skipbtn = nullptr;
 
 private:
-    eng::Sprite* image(const char* file, eng::Vec2 fraction, int z);
     void buildspots();
-    void buildbowl();
+    void buildbowlhairs();
     void buildlice();
-    void buildtweezers();
-    void buildtimer();
-    void buildbuttons();
     /// The held-hair test: `point` (scene) taken into the held hair's own space, then tested
     /// against the held hair's box in the tweezers' space.
     bool underheldhair(eng::Vec2 point) const;

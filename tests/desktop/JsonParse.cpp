@@ -166,7 +166,7 @@ private:
             if (i_ >= s_.size() || s_[i_++] != ':') return fail("':' expected");
             Json item;
             if (!value(item)) return false;
-            out.members.emplace_back(std::move(key), std::move(item));
+            out.members.push_back({std::move(key), std::move(item)});
             blank();
             if (i_ >= s_.size()) return fail("object not closed");
             char c = s_[i_++];

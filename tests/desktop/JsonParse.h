@@ -13,18 +13,25 @@ namespace desktop::test {
 
 struct Json {
     enum class Type { Null, Bool, Number, String, Array, Object };
+    struct Member;
     Type type = Type::Null;
     bool boolean = false;
     double number = 0;
     std::string string;
     std::vector<Json> array;
-    std::vector<std::pair<std::string, Json>> members;  ///< in the order written
+    std::vector<Member> members;  ///< in the order written
 
     bool has(std::string_view key) const;
     /// The member `key`; a null value when there is none.
     const Json& operator[](std::string_view key) const;
     const Json& operator[](std::size_t i) const { return array.at(i); }
     std::vector<std::string> keys() const;
+};
+
+// A pair would need Json complete inside its own definition, which not every library allows.
+struct Json::Member {
+    std::string key;
+    Json value;
 };
 
 /// nullopt (and `error`) when `text` is not exactly one JSON value.

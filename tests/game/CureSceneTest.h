@@ -22,7 +22,7 @@ enum class Phase { Setup, Marking, Cutting, Shaving, ToolsButton, Treatment };
 
 class CureFixture {
 public:
-    explicit CureFixture(int patient) : patient_(patient) {
+    explicit CureFixture(int patient) {
         SelectionScene::characterselected = patient;
         h.run(CureScene::createScene());
         h.step();
@@ -211,9 +211,6 @@ public:
     Harness h{{.launch = false}};
     CureScene* c = nullptr;
     Character* figure = nullptr;
-
-private:
-    int patient_;
 };
 
 }  // namespace plumbrix::test
