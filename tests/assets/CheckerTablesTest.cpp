@@ -76,17 +76,17 @@ TEST(CheckerTables, TheBuiltInManifestIsTheManifest) {
 TEST(CheckerTables, FontTextsAreTheTextsTheGameWrites) {
     namespace capsule = plumbrix::capsule;
     namespace transplant = plumbrix::transplant;
-    const desktop::FontText* score = textsOf(capsule::kScoreLabel.font);
-    ASSERT_TRUE(score) << capsule::kScoreLabel.font;
+    const desktop::FontText* score = textsOf(capsule::kScoreFont);
+    ASSERT_TRUE(score) << capsule::kScoreFont;
     const std::set<std::string> scores = allTexts(*score);
-    EXPECT_TRUE(scores.count(capsule::kScoreLabel.text));
+    EXPECT_TRUE(scores.count(capsule::kScoreStart));
     char text[64];
     for (int points = 1; points <= int(capsule::kCells.size()); ++points) {
         std::snprintf(text, sizeof text, capsule::kScoreFormat, points);
         EXPECT_TRUE(scores.count(text)) << text;
     }
-    const desktop::FontText* clock = textsOf(transplant::kTimerLabel.font);
-    ASSERT_TRUE(clock) << transplant::kTimerLabel.font;
+    const desktop::FontText* clock = textsOf(transplant::kTimerFont);
+    ASSERT_TRUE(clock) << transplant::kTimerFont;
     const std::set<std::string> times = allTexts(*clock);
     for (int left = 0; left <= transplant::kStartTime; ++left) {
         std::snprintf(text, sizeof text, transplant::kTimeFormat, left / 60, left % 60);
