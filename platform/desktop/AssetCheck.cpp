@@ -392,6 +392,7 @@ int Checker::run(const std::string& dir) {
     current_.clear();
     checkUnused(dir);
     summary(dir);
+    eng::ReleasePool::drain();
     const bool usable = std::none_of(problems_.begin(), problems_.end(), [](const Problem& p) {
         return p.severity == Severity::Error;
     });
