@@ -4,9 +4,9 @@
 #include "engine/director/Director.h"
 #include "engine/scene/Scene.h"
 
-#include "app/AppDelegate.h"
 #include "app/Chain.h"
 #include "app/HostBridge.h"
+#include "chain/AppDelegate.h"
 #include "chain/Screens.h"
 #include "patient/Character.h"
 #include "platform/desktop/DesktopHostBridge.h"

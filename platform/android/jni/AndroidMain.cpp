@@ -9,8 +9,8 @@
 #include <memory>
 #include <string>
 
-#include "app/AppDelegate.h"
 #include "app/HostBridge.h"
+#include "chain/AppDelegate.h"
 #include "engine/audio/Audio.h"
 #include "engine/audio/SdlMixerAudio.h"
 #include "engine/base/Files.h"

@@ -1,4 +1,4 @@
-#include "app/AppDelegate.h"
+#include "chain/AppDelegate.h"
 
 #include "app/Chain.h"
 #include "engine/audio/Audio.h"
