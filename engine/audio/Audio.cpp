@@ -74,7 +74,7 @@ TracingAudio::TracingAudio(std::unique_ptr<AudioBackend> inner, Observer observe
     : inner_(inner ? std::move(inner) : std::make_unique<NullAudio>()),
       observer_(std::move(observer)) {}
 
-void TracingAudio::emit(AudioEvent e) const {
+void TracingAudio::emit(const AudioEvent& e) const {
     if (observer_) observer_(e);
 }
 

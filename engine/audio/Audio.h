@@ -131,7 +131,7 @@ public:
     AudioBackend& inner() { return *inner_; }
 
 private:
-    void emit(AudioEvent event) const;
+    void emit(const AudioEvent& event) const;
 
     std::unique_ptr<AudioBackend> inner_;
     Observer observer_;

@@ -122,12 +122,12 @@ TEST_F(FilesTest, ReadAssetRefusesWhatIsNoRegularFileInsideTheFolderWithAReason)
         {"dir/file.wav/more", "a folder on its path is a file"},
         {"../x.wav", "path leaves the asset folder"},
     }};
-    for (const Refused& r : kRefused) {
-        SCOPED_TRACE(r.file);
+    for (const Refused& refused : kRefused) {
+        SCOPED_TRACE(refused.file);
         std::string why;
-        EXPECT_FALSE(files::readAsset(r.file, why));
-        EXPECT_EQ(why.substr(0, std::string_view(r.why).size()), r.why);
-        EXPECT_FALSE(files::assetExists(r.file));
+        EXPECT_FALSE(files::readAsset(refused.file, why));
+        EXPECT_EQ(why.substr(0, std::string_view(refused.why).size()), refused.why);
+        EXPECT_FALSE(files::assetExists(refused.file));
     }
     EXPECT_EQ(missing, std::vector<std::string>{"../x.wav"}) << "only assetExists reports";
     fs::remove_all(beside);

@@ -103,10 +103,10 @@ void panel(Ctx& x) {
     if (x.e.has("timer")) {
         // The clock keeps to the right end: the game writes the time from the left part.
         // Its height matches the time's, which the game writes a little below the middle.
-        float cx = x.w - x.h * 0.32f, cy = x.h * 0.6f, r = x.h * 0.22f;
-        x.c.ring(cx, cy, r, 4, darker(x.col, 0.6f));
-        x.c.line(cx, cy, cx, cy - r * 0.7f, 3.5f, darker(x.col, 0.6f));
-        x.c.line(cx, cy, cx + r * 0.5f, cy, 3.5f, darker(x.col, 0.6f));
+        float cx = x.w - x.h * 0.32f, cy = x.h * 0.6f, face = x.h * 0.22f;
+        x.c.ring(cx, cy, face, 4, darker(x.col, 0.6f));
+        x.c.line(cx, cy, cx, cy - face * 0.7f, 3.5f, darker(x.col, 0.6f));
+        x.c.line(cx, cy, cx + face * 0.5f, cy, 3.5f, darker(x.col, 0.6f));
     }
     label(x, x.h / 2, std::min(x.h * 0.4f, 70.0f));
 }
