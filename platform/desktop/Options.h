@@ -23,6 +23,10 @@ struct Options {
     std::optional<uint64_t> monkey;  ///< random input events to send, checking every frame
     std::string record;              ///< "" none, "-" standard output: the input as a script
     std::string gallery;             ///< "" none: folder for the autoplay's screen pictures
+    // Measuring frames: headless drawing, and a line a frame of what it cost.
+    bool draw = false;           ///< headless: every frame drawn into an offscreen surface
+    std::string frameTimes;      ///< "" none, "-" standard output: a line a frame
+    bool coveredPixels = false;  ///< with frameTimes: a fifth field, the pixels drawn over
     bool help = false;
     bool version = false;
 };
