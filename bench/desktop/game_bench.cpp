@@ -25,6 +25,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -33,7 +34,8 @@
 namespace {
 
 constexpr double kBudgetMs = 1000.0 / 60;
-constexpr int kChainSeconds = 300;  // either patient's chain from a first start is shorter
+constexpr int kChainSeconds = 300;
+constexpr int kBlendMoments = 20;  // either patient's chain from a first start is shorter
 // The play is the same frame for frame in every run of a seed, so each frame's figure is its
 // least over the runs: a shared machine only ever adds time. The debug build runs a chain
 // once, to see that it still runs; figures come from the release build.
@@ -73,46 +75,74 @@ std::string tempPath(const std::string& name) {
 
 // ---- the baseline: bare blending on the same renderer ----
 
-// Nanoseconds a target pixel for SDL's software renderer to blend a full-screen texture of
-// one alpha onto a 640 x 960 surface, copy after copy (the least of several tries).
-double blendNsPerPixel(uint8_t alpha) {
-    constexpr int kW = 640, kH = 960, kCopies = 8, kTries = 8;
-    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_ARGB8888);
+// One way of blending a texture with SDL's software renderer, the texture filled with one
+// colour of one alpha.
+struct BlendCase {
+    std::string_view name;
+    int width, height;        ///< the texture
+    uint8_t alpha, alphaMod;  ///< its pixels' alpha, and the copy's alpha modulation
+    SDL_Rect to;              ///< where it goes on the 640 x 960 target
+    double angle;             ///< degrees clockwise, about its middle
+};
+// The first is the baseline: the plain blend. The others show what the software renderer's
+// other paths cost a covered pixel, the paths the game's quads take.
+constexpr std::array kBlendCases = {
+    BlendCase{"opaque", 640, 960, 255, 255, {0, 0, 640, 960}, 0},
+    BlendCase{"half transparent", 640, 960, 128, 255, {0, 0, 640, 960}, 0},
+    BlendCase{"faded (alpha mod 128)", 640, 960, 255, 128, {0, 0, 640, 960}, 0},
+    BlendCase{"stretched 1.5x", 427, 640, 255, 255, {0, 0, 640, 960}, 0},
+    BlendCase{"turned 30 degrees", 400, 400, 255, 255, {120, 280, 400, 400}, 30},
+};
+
+// Nanoseconds a covered pixel for SDL's software renderer to blend `c` onto a 640 x 960
+// surface, copy after copy: the least of tries at `moments` moments 50 ms apart. This
+// machine is shared (a virtual one): for seconds at a time it runs at half speed, so one
+// moment may catch only the slow pace.
+double blendNsPerPixel(const BlendCase& c, int moments) {
+    constexpr int kCopies = 8, kTries = 2;
+    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 640, 960, 32, SDL_PIXELFORMAT_ARGB8888);
     SDL_Renderer* r = SDL_CreateSoftwareRenderer(target);
     SDL_Texture* t =
-        SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, kW, kH);
-    std::vector<uint32_t> pixels(std::size_t(kW) * kH, uint32_t(alpha) << 24 | 0x8040c0);
-    SDL_UpdateTexture(t, nullptr, pixels.data(), kW * 4);
+        SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, c.width, c.height);
+    std::vector<uint32_t> pixels(std::size_t(c.width) * std::size_t(c.height),
+                                 uint32_t(c.alpha) << 24 | 0x8040c0);
+    SDL_UpdateTexture(t, nullptr, pixels.data(), c.width * 4);
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureAlphaMod(t, c.alphaMod);
     double best = std::numeric_limits<double>::max();
-    for (int i = 0; i < kTries; ++i) {
-        auto start = std::chrono::steady_clock::now();
-        for (int c = 0; c < kCopies; ++c) SDL_RenderCopy(r, t, nullptr, nullptr);
-        SDL_RenderPresent(r);
-        best = std::min(
-            best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    for (int m = 0; m < moments; ++m) {
+        if (m > 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        for (int i = 0; i < kTries; ++i) {
+            auto start = std::chrono::steady_clock::now();
+            for (int k = 0; k < kCopies; ++k)
+                SDL_RenderCopyEx(r, t, nullptr, &c.to, c.angle, nullptr, SDL_FLIP_NONE);
+            SDL_RenderPresent(r);
+            std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
+            best = std::min(best, spent.count());
+        }
     }
     SDL_DestroyTexture(t);
     SDL_DestroyRenderer(r);
     SDL_FreeSurface(target);
-    return best * 1e9 / (double(kCopies) * kW * kH);
+    // Every case's quad lies wholly on the target.
+    return best * 1e9 / (double(kCopies) * c.to.w * c.to.h);
 }
 
 void BM_BareBlending(benchmark::State& state) {
-    auto alpha = uint8_t(state.range(0));
+    const BlendCase& c = kBlendCases[std::size_t(state.range(0))];
     double ns = std::numeric_limits<double>::max();
     for (auto _ : state) {
-        double tried = blendNsPerPixel(alpha);
+        double tried = blendNsPerPixel(c, kBlendMoments);
         ns = std::min(ns, tried);
         state.SetIterationTime(tried * 640 * 960 * 1e-9);  // a screenful
     }
     state.counters["ns_per_px"] = ns;
+    state.SetLabel(std::string(c.name));
 }
 BENCHMARK(BM_BareBlending)
-    ->Arg(255)  // opaque: the plain blend, the baseline
-    ->Arg(128)  // half transparent: every pixel mixed
+    ->DenseRange(0, int(kBlendCases.size()) - 1)
     ->UseManualTime()
-    ->Iterations(5)
+    ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
 
 // ---- the chain's frames ----
@@ -196,7 +226,7 @@ void summarise(Chain& chain) {
 
 Chain playChain(int patient) {
     Chain chain;
-    chain.blendNs = blendNsPerPixel(255);
+    chain.blendNs = blendNsPerPixel(kBlendCases[0], kBlendMoments);
     const std::string times = tempPath("frames.txt");
     for (int run = 0; run < kChainRuns && chain.error.empty(); ++run) {
         const std::string settings = tempPath("settings-" + std::to_string(run));
@@ -210,7 +240,7 @@ Chain playChain(int patient) {
                           " game seconds";
         else
             chain.error = keepLeast(chain.frames, lines);
-        chain.blendNs = std::min(chain.blendNs, blendNsPerPixel(255));
+        chain.blendNs = std::min(chain.blendNs, blendNsPerPixel(kBlendCases[0], kBlendMoments));
     }
     std::filesystem::remove(times);
     if (chain.error.empty()) summarise(chain);
@@ -380,7 +410,7 @@ void printChain(int patient, const Chain& chain) {
         "%.3f ns a pixel\n",
         patient, chain.whole.frames, kChainRuns, kBudgetMs, chain.blendNs);
     std::printf("%-20s %6s %6s %6s %18s %5s | %9s %8s %7s %6s\n", "screen (ms)", "frames", "p50",
-                "p99", "slowest (upd+draw)", ">16.7", "busiest", "covered", "bare", "ratio");
+                "p99", "slowest (upd+draw)", ">16.7", "busiest", "covered", "bare", "x bare");
     auto line = [&](std::string_view name, const ScreenFigures& s) {
         char slowest[32];
         std::snprintf(slowest, sizeof slowest, "%.1f (%.1f+%.1f)", s.slowest.totalMs(),
@@ -399,6 +429,12 @@ void printChain(int patient, const Chain& chain) {
 
 class GameReporter : public bench::SummaryReporter {
     void summary() override {
+        std::printf("\nSDL's software renderer, ns a covered pixel:");
+        for (std::size_t i = 0; i < kBlendCases.size(); ++i)
+            if (const Run* r = find("BM_BareBlending/" + std::to_string(i) + "/"))
+                std::printf("%s %.*s %.2f", i ? "," : "", int(kBlendCases[i].name.size()),
+                            kBlendCases[i].name.data(), value(*r, "ns_per_px"));
+        std::printf("\n");
         for (const auto& [patient, chain] : chains()) printChain(patient, chain);
         std::printf("\n");
         // The target is the pace a long run keeps; a first chain also decodes its pictures.

@@ -326,7 +326,9 @@ int Host::setUpDisplay() {
     if (frameTimes_) SDL_RenderSetVSync(renderer_->sdl(), 0);
     useRenderer();
     viewChanged();
-    eng::log("window open");
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(renderer_->sdl(), &info);
+    eng::log("window open, drawn by SDL's %s renderer", info.name ? info.name : "unknown");
     return kExitOk;
 }
 
