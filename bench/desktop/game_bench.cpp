@@ -5,10 +5,10 @@
 // software renderer (nearest filtering) into a 640 x 960 surface, a renderer whose fill rate
 // is close to a low-end phone's GPU. Per screen: p50, p99 and the slowest frame (update and
 // drawing) against the 16.7 ms budget, and the screen's busiest frame (the longest drawing
-// once the screen is in) against the bare blending of the pixels it covered: covered pixels times
-// the plain blend rate of the same renderer, measured in this process around each chain
-// (full-screen copies of an opaque texture with blending on), the least any drawing of that frame
-// could cost.
+// once the screen is in and its pictures uploaded) against the bare blending of the pixels it
+// covered: covered pixels times the plain blend rate of the same renderer, measured in this process
+// around each chain (full-screen copies of an opaque texture with blending on), the least any
+// drawing of that frame could cost.
 //
 //   build/release/bench/desktop/game_bench
 #include <SDL.h>
@@ -94,50 +94,79 @@ constexpr std::array kBlendCases = {
     BlendCase{"turned 30 degrees", 400, 400, 255, 255, {120, 280, 400, 400}, 30},
 };
 
-// Nanoseconds a covered pixel for SDL's software renderer to blend `c` onto a 640 x 960
-// surface, copy after copy: the least of tries at `moments` moments 50 ms apart. This
-// machine is shared (a virtual one): for seconds at a time it runs at half speed, so one
-// moment may catch only the slow pace.
-double blendNsPerPixel(const BlendCase& c, int moments) {
-    constexpr int kCopies = 8, kTries = 2;
-    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 640, 960, 32, SDL_PIXELFORMAT_ARGB8888);
-    SDL_Renderer* r = SDL_CreateSoftwareRenderer(target);
-    SDL_Texture* t =
-        SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, c.width, c.height);
-    std::vector<uint32_t> pixels(std::size_t(c.width) * std::size_t(c.height),
-                                 uint32_t(c.alpha) << 24 | 0x8040c0);
-    SDL_UpdateTexture(t, nullptr, pixels.data(), c.width * 4);
-    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-    SDL_SetTextureAlphaMod(t, c.alphaMod);
-    double best = std::numeric_limits<double>::max();
-    for (int m = 0; m < moments; ++m) {
-        if (m > 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        for (int i = 0; i < kTries; ++i) {
-            auto start = std::chrono::steady_clock::now();
-            for (int k = 0; k < kCopies; ++k)
-                SDL_RenderCopyEx(r, t, nullptr, &c.to, c.angle, nullptr, SDL_FLIP_NONE);
-            SDL_RenderPresent(r);
-            std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
-            best = std::min(best, spent.count());
+// SDL's software renderer drawing into its own 640 x 960 surface, and a texture for each
+// blend case.
+class BlendStage {
+public:
+    BlendStage() {
+        target_ = SDL_CreateRGBSurfaceWithFormat(0, 640, 960, 32, SDL_PIXELFORMAT_ARGB8888);
+        renderer_ = SDL_CreateSoftwareRenderer(target_);
+        for (const BlendCase& c : kBlendCases) {
+            SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                               SDL_TEXTUREACCESS_STATIC, c.width, c.height);
+            std::vector<uint32_t> pixels(std::size_t(c.width) * std::size_t(c.height),
+                                         uint32_t(c.alpha) << 24 | 0x8040c0);
+            SDL_UpdateTexture(t, nullptr, pixels.data(), c.width * 4);
+            SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+            SDL_SetTextureAlphaMod(t, c.alphaMod);
+            textures_.push_back(t);
         }
     }
-    SDL_DestroyTexture(t);
-    SDL_DestroyRenderer(r);
-    SDL_FreeSurface(target);
-    // Every case's quad lies wholly on the target.
-    return best * 1e9 / (double(kCopies) * c.to.w * c.to.h);
+    ~BlendStage() {
+        for (SDL_Texture* t : textures_) SDL_DestroyTexture(t);
+        SDL_DestroyRenderer(renderer_);
+        SDL_FreeSurface(target_);
+    }
+    BlendStage(const BlendStage&) = delete;
+    BlendStage& operator=(const BlendStage&) = delete;
+
+    /// Nanoseconds a covered pixel for a few copies of case `index`, flushed.
+    double nsPerPixel(std::size_t index) {
+        constexpr int kCopies = 8;
+        const BlendCase& c = kBlendCases[index];
+        auto start = std::chrono::steady_clock::now();
+        for (int k = 0; k < kCopies; ++k)
+            SDL_RenderCopyEx(renderer_, textures_[index], nullptr, &c.to, c.angle, nullptr,
+                             SDL_FLIP_NONE);
+        SDL_RenderPresent(renderer_);
+        std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
+        // Every case's quad lies wholly on the target.
+        return spent.count() * 1e9 / (double(kCopies) * c.to.w * c.to.h);
+    }
+
+private:
+    SDL_Surface* target_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    std::vector<SDL_Texture*> textures_;
+};
+
+// This machine is shared (a virtual one): for seconds at a time others' memory traffic halves
+// the plain blend's pace (the other paths, bound by arithmetic, hardly feel it). So a rate is
+// the least of tries at `moments` moments 150 ms apart.
+double blendNsPerPixel(std::size_t index, int moments) {
+    BlendStage stage;
+    double best = std::numeric_limits<double>::max();
+    for (int m = 0; m < moments; ++m) {
+        if (m > 0) std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        for (int i = 0; i < 2; ++i) best = std::min(best, stage.nsPerPixel(index));
+    }
+    return best;
+}
+
+double plainBlendNs() {
+    return blendNsPerPixel(0, kBlendMoments);
 }
 
 void BM_BareBlending(benchmark::State& state) {
-    const BlendCase& c = kBlendCases[std::size_t(state.range(0))];
+    const auto index = std::size_t(state.range(0));
     double ns = std::numeric_limits<double>::max();
     for (auto _ : state) {
-        double tried = blendNsPerPixel(c, kBlendMoments);
+        double tried = blendNsPerPixel(index, kBlendMoments);
         ns = std::min(ns, tried);
         state.SetIterationTime(tried * 640 * 960 * 1e-9);  // a screenful
     }
     state.counters["ns_per_px"] = ns;
-    state.SetLabel(std::string(c.name));
+    state.SetLabel(std::string(kBlendCases[index].name));
 }
 BENCHMARK(BM_BareBlending)
     ->DenseRange(0, int(kBlendCases.size()) - 1)
@@ -151,8 +180,8 @@ struct ScreenFigures {
     std::size_t frames = 0, overBudget = 0;
     double p50 = 0, p99 = 0;
     bench::FrameLine slowest;  ///< the longest frame, update and drawing
-    /// The longest drawing but for the frames a screen comes in (they upload its pictures:
-    /// see the slowest frame).
+    /// The longest drawing but for the two frames a screen comes in with (they decode and
+    /// upload its pictures, the second where a fade brings it: see the slowest frame).
     bench::FrameLine busiest;
 };
 
@@ -216,7 +245,7 @@ void summarise(Chain& chain) {
     std::vector<const bench::FrameLine*> all;
     std::set<unsigned long> arrivals;
     for (const bench::FrameLine& f : chain.frames) {
-        if (all.empty() || all.back()->screen != f.screen) arrivals.insert(f.frame);
+        if (all.empty() || all.back()->screen != f.screen) arrivals.insert({f.frame, f.frame + 1});
         byScreen[f.screen].push_back(&f);
         all.push_back(&f);
     }
@@ -226,7 +255,7 @@ void summarise(Chain& chain) {
 
 Chain playChain(int patient) {
     Chain chain;
-    chain.blendNs = blendNsPerPixel(kBlendCases[0], kBlendMoments);
+    chain.blendNs = plainBlendNs();
     const std::string times = tempPath("frames.txt");
     for (int run = 0; run < kChainRuns && chain.error.empty(); ++run) {
         const std::string settings = tempPath("settings-" + std::to_string(run));
@@ -240,7 +269,7 @@ Chain playChain(int patient) {
                           " game seconds";
         else
             chain.error = keepLeast(chain.frames, lines);
-        chain.blendNs = std::min(chain.blendNs, blendNsPerPixel(kBlendCases[0], kBlendMoments));
+        chain.blendNs = std::min(chain.blendNs, plainBlendNs());
     }
     std::filesystem::remove(times);
     if (chain.error.empty()) summarise(chain);
