@@ -1,12 +1,14 @@
 // Action updates for 1,000 and 10,000 running actions (move-by, scale-to and fade-to on
 // sprites, stepped by the action manager at 1/60 s) against a plain loop over the same tweens
-// in a struct array, in the same run. The closing lines print engine / plain per count.
+// in a struct array, the two in alternation in one benchmark. The closing lines print
+// engine / plain per count.
 // Also: the engine's own cost per sprite for a frame walk that builds the draw commands.
 #include <benchmark/benchmark.h>
 
+#include <time.h>
+
 #include <algorithm>
 #include <cstdio>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -55,15 +57,6 @@ eng::Scene* sceneWithTweens(int count) {
     return scene;
 }
 
-void BM_ActionManager(benchmark::State& state) {
-    const int count = int(state.range(0));
-    sceneWithTweens(count);
-    eng::ActionManager& actions = eng::Director::get().getActionManager();
-    for (auto _ : state) actions.update(kFrame);
-    state.SetItemsProcessed(state.iterations() * count);
-    eng::Director::get().reset();
-}
-
 // The same tweens with nothing around them: what the work costs at the least.
 struct Target {
     eng::Vec2 position;
@@ -80,16 +73,18 @@ struct Tween {
     Target* target;
 };
 
-void BM_PlainTweens(benchmark::State& state) {
-    const int count = int(state.range(0));
-    std::vector<Target> targets(static_cast<std::size_t>(count));
+struct PlainTweens {
+    std::vector<Target> targets;
     std::vector<Tween> tweens;
-    for (int i = 0; i < count; ++i) {
-        Target& t = targets[std::size_t(i)];
-        t.position = {float(i % 640), float(i % 960)};
-        tweens.push_back({kindOf(i), 0, kLong, t.position, {1000, -500}, 1, 2, 255, 0, &t});
+
+    explicit PlainTweens(int count) : targets(std::size_t(count)) {
+        for (int i = 0; i < count; ++i) {
+            Target& t = targets[std::size_t(i)];
+            t.position = {float(i % 640), float(i % 960)};
+            tweens.push_back({kindOf(i), 0, kLong, t.position, {1000, -500}, 1, 2, 255, 0, &t});
+        }
     }
-    for (auto _ : state) {
+    void step() {
         for (Tween& w : tweens) {
             w.elapsed += kFrame;
             float t = float(std::min(1.0, w.elapsed / w.duration));
@@ -109,7 +104,38 @@ void BM_PlainTweens(benchmark::State& state) {
         benchmark::DoNotOptimize(targets.data());
         benchmark::ClobberMemory();
     }
-    state.SetItemsProcessed(state.iterations() * count);
+};
+
+double threadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// The action manager and the plain loop in alternation, a block of steps of each in turn on
+// this thread's CPU clock, so whatever else the machine does meets both sides alike.
+void BM_ActionsVsPlain(benchmark::State& state) {
+    const int count = int(state.range(0));
+    sceneWithTweens(count);
+    eng::ActionManager& actions = eng::Director::get().getActionManager();
+    PlainTweens plain(count);
+    const int block = std::max(1, 100000 / count);  // about half a millisecond of either
+    double engine = 0, loop = 0;
+    for (auto _ : state) {
+        double t0 = threadSeconds();
+        for (int i = 0; i < block; ++i) actions.update(kFrame);
+        double t1 = threadSeconds();
+        for (int i = 0; i < block; ++i) plain.step();
+        double t2 = threadSeconds();
+        engine += t1 - t0;
+        loop += t2 - t1;
+        state.SetIterationTime(t2 - t0);
+    }
+    double steps = double(state.iterations()) * block * count;
+    state.counters["engine_ns"] = engine / steps * 1e9;
+    state.counters["plain_ns"] = loop / steps * 1e9;
+    state.counters["ratio"] = loop > 0 ? engine / loop : 0;
+    eng::Director::get().reset();
 }
 
 // One whole frame (input, timers, actions, scene walk building a quad per sprite, pool)
@@ -144,42 +170,42 @@ void BM_SceneWalk(benchmark::State& state) {
     director.reset();
 }
 
-// Repeated, and the ratio taken from each side's fastest repetition: a shared machine only
-// ever adds time, so the minimum is the steadiest figure of what the code costs.
-constexpr int kRepetitions = 7;
-BENCHMARK(BM_ActionManager)->Arg(1000)->Arg(10000)->Repetitions(kRepetitions);
-BENCHMARK(BM_PlainTweens)->Arg(1000)->Arg(10000)->Repetitions(kRepetitions);
+BENCHMARK(BM_ActionsVsPlain)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->UseManualTime()
+    ->MinTime(2)
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FrameWithDrawing)->Arg(1000)->Arg(10000);
 BENCHMARK(BM_SceneWalk)->Arg(1000)->Arg(10000);
 
-/// Prints what it is given, then the ratio lines from each benchmark's fastest repetition.
+/// Prints what it is given, then engine against plain loop for each count.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
-            std::string name = run.run_name.function_name + "/" + run.run_name.args;
-            auto [it, fresh] = fastest_.emplace(name, run.GetAdjustedRealTime());
-            if (!fresh) it->second = std::min(it->second, run.GetAdjustedRealTime());
+            if (run.run_name.function_name != "BM_ActionsVsPlain" || run.error_occurred) continue;
+            auto value = [&](const char* key) { return double(run.counters.at(key)); };
+            lines_.push_back(
+                {run.run_name.args, value("ratio"), value("engine_ns"), value("plain_ns")});
         }
     }
     void Finalize() override {
         ConsoleReporter::Finalize();
-        for (const char* count : {"1000", "10000"}) {
-            auto engine = fastest_.find(std::string("BM_ActionManager/") + count);
-            auto plain = fastest_.find(std::string("BM_PlainTweens/") + count);
-            if (engine == fastest_.end() || plain == fastest_.end() || plain->second <= 0) continue;
+        for (const Line& l : lines_)
             std::printf(
                 "actions vs plain loop, %5s running: %.2fx (%.1f vs %.1f ns a tween; target at "
                 "most 4x)\n",
-                count, engine->second / plain->second, engine->second / std::stod(count),
-                plain->second / std::stod(count));
-        }
+                l.count.c_str(), l.ratio, l.engineNs, l.plainNs);
     }
 
 private:
-    std::map<std::string, double> fastest_;
+    struct Line {
+        std::string count;
+        double ratio, engineNs, plainNs;
+    };
+    std::vector<Line> lines_;
 };
 
 }  // namespace

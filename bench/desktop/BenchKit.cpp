@@ -4,10 +4,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <fstream>
+#include <sstream>
 
 namespace bench {
 
@@ -38,6 +42,25 @@ ChildRun runPlumbrix(const std::vector<std::string>& args) {
     ::wait4(pid, &status, 0, &usage);
     return {std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
             usage.ru_maxrss};
+}
+
+std::vector<FrameLine> readFrameTimes(const std::string& path) {
+    std::vector<FrameLine> lines;
+    std::ifstream in(path);
+    std::string text;
+    while (std::getline(in, text)) {
+        std::istringstream fields(text);
+        FrameLine& f = lines.emplace_back();
+        if (!(fields >> f.frame >> f.screen >> f.updateMs >> f.drawMs >> f.pixels)) return {};
+    }
+    return lines;
+}
+
+double percentile(std::vector<double>& values, double p) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    auto rank = std::size_t(std::ceil(p * double(values.size())));
+    return values[std::clamp<std::size_t>(rank, 1, values.size()) - 1];
 }
 
 void SummaryReporter::ReportRuns(const std::vector<Run>& runs) {

@@ -21,6 +21,21 @@ struct ChildRun {
 /// output discarded, and waits for it.
 ChildRun runPlumbrix(const std::vector<std::string>& args);
 
+/// One line of the program's --frame-times (with --covered-pixels).
+struct FrameLine {
+    unsigned long frame = 0;
+    std::string screen;
+    double updateMs = 0, drawMs = 0;
+    double pixels = 0;  ///< target pixels the frame's quads covered
+    double totalMs() const { return updateMs + drawMs; }
+};
+
+/// The lines of a --frame-times file; empty when it cannot be read or a line is not one.
+std::vector<FrameLine> readFrameTimes(const std::string& path);
+
+/// The nearest-rank percentile `p` (0 to 1) of `values`, which it sorts; 0 when empty.
+double percentile(std::vector<double>& values, double p);
+
 /// The console table, then the figures a benchmark program sums up from its runs' counters
 /// (ratios against baselines, targets).
 class SummaryReporter : public benchmark::ConsoleReporter {

@@ -226,31 +226,11 @@ void BM_FrameNoDraw4000(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameNoDraw4000)->UseManualTime()->MinTime(1)->Unit(benchmark::kMicrosecond);
 
-// ---- whole program ----
+// ---- whole program (its start to the first frame is game_bench's) ----
 
 std::string tempFile(const char* name) {
     return std::string(P_tmpdir) + "/plumbrix-bench-" + std::to_string(::getpid()) + name;
 }
-
-// Process start to the first drawn frame, headless: one frame, then a shot of it.
-void BM_StartToFirstFrame(benchmark::State& state) {
-    std::string script = tempFile(".txt"), png = tempFile(".png"), settings = tempFile("-s");
-    std::FILE* f = std::fopen(script.c_str(), "w");
-    std::fprintf(f, "wait 0.0167\nshot %s\nquit\n", png.c_str());
-    std::fclose(f);
-    for (auto _ : state)
-        state.SetIterationTime(
-            bench::runPlumbrix({"--headless", "--settings", settings, "--script", script}).seconds);
-    std::remove(script.c_str());
-    std::remove(png.c_str());
-}
-BENCHMARK(BM_StartToFirstFrame)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
-
-// Its baseline: the same process starting and leaving at once.
-void BM_StartAndExit(benchmark::State& state) {
-    for (auto _ : state) state.SetIterationTime(bench::runPlumbrix({"--version"}).seconds);
-}
-BENCHMARK(BM_StartAndExit)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 
 // Simulated seconds a headless run gets through per second of wall time.
 void BM_HeadlessGameSeconds(benchmark::State& state) {
@@ -276,11 +256,6 @@ class RatioReporter : public bench::SummaryReporter {
         ratio("BM_WalkNoDraw4000", "scene walk without drawing, engine / plain quad loop", "");
         perSprite("BM_WalkNoDraw4000", "scene walk, transforms, draw commands");
         perSprite("BM_FrameNoDraw4000", "whole frame without drawing (actions too)");
-        const Run* first = find("BM_StartToFirstFrame");
-        const Run* bare = find("BM_StartAndExit");
-        if (first && bare)
-            std::printf("start to first drawn frame %.1f ms (the process alone: %.1f ms)\n",
-                        first->GetAdjustedRealTime(), bare->GetAdjustedRealTime());
         if (const Run* speed = find("BM_HeadlessGameSeconds"))
             std::printf("headless: %.0f game seconds a second (target >= 2000)\n",
                         value(*speed, "game_s_per_s"));

@@ -1,260 +1,363 @@
-// The game's busiest moments, one frame's update and drawing with the software renderer,
-// against the same quads drawn by a raw SDL loop in the same run; the headless chain's
-// speed, start to first frame and peak memory of the program.
+// The game's frames as a player meets them, and the program's pace, start and memory.
+//
+// Frames: the built program plays one chain of each patient headless (autoplay, seed 1,
+// first start) with --draw --frame-times --covered-pixels: every frame drawn by SDL's
+// software renderer (nearest filtering) into a 640 x 960 surface, a renderer whose fill rate
+// is close to a low-end phone's GPU. Per screen: p50, p99 and the slowest frame (update and
+// drawing) against the 16.7 ms budget, and the screen's busiest frame (the longest drawing
+// once the screen is in and its pictures uploaded) against the bare blending of the pixels it
+// covered: covered pixels times the plain blend rate of the same renderer, measured in this process
+// around each chain (full-screen copies of an opaque texture with blending on), the least any
+// drawing of that frame could cost.
 //
 //   build/release/bench/desktop/game_bench
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
-#include <cmath>
+#include <algorithm>
+#include <array>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <memory>
+#include <limits>
+#include <map>
+#include <set>
 #include <string>
+#include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
-#include "app/Chain.h"
 #include "bench/desktop/BenchKit.h"
-#include "engine/actions/Action.h"
-#include "engine/audio/Audio.h"
-#include "engine/base/Files.h"
-#include "engine/base/Random.h"
-#include "engine/director/Director.h"
-#include "engine/render/Renderer.h"
-#include "engine/render/SdlRenderer.h"
-#include "engine/scene/Layer.h"
-#include "engine/scene/Scene.h"
-#include "engine/scene/Sprite.h"
-#include "engine/settings/Settings.h"
-#include "minigames/GermsLayout.h"
-#include "screens/SelectionScene.h"
-#include "stations/cure/CureScene.h"
-#include "stations/hair/HairTransplantLayout.h"
-#include "stations/hair/HairTransplantScene.h"
 
 namespace {
 
-constexpr float kFrame = 1.0f / 60;
-constexpr int kBalls = 16;
+constexpr double kBudgetMs = 1000.0 / 60;
+constexpr int kChainSeconds = 300;
+constexpr int kBlendMoments = 20;  // either patient's chain from a first start is shorter
+// The play is the same frame for frame in every run of a seed, so each frame's figure is its
+// least over the runs: a shared machine only ever adds time. The debug build runs a chain
+// once, to see that it still runs; figures come from the release build.
+#ifdef NDEBUG
+constexpr int kChainRuns = 3;
+#else
+constexpr int kChainRuns = 1;
+#endif
 
-// Keeps every quad of a frame, so the raw loop can draw the very same ones.
-// Keeps the quads of the frame being drawn, and hands every call on to `next` (none while
-// the screen is being set up): the raw loop then draws exactly the frame the engine drew.
-class QuadTape : public eng::Renderer {
-public:
-    void beginFrame() override {
-        quads.clear();
-        if (next) next->beginFrame();
-    }
-    void drawQuad(const eng::DrawQuad& q) override {
-        quads.push_back(q);
-        if (next) next->drawQuad(q);
-    }
-    void pushClip(const eng::Rect& r) override {
-        if (next) next->pushClip(r);
-    }
-    void popClip() override {
-        if (next) next->popClip();
-    }
-    void fillScreen(eng::Color4B c) override {
-        if (next) next->fillScreen(c);
-    }
-    void endFrame() override {
-        if (next) next->endFrame();
-    }
-    std::vector<eng::DrawQuad> quads;
-    eng::Renderer* next = nullptr;
+// Every screen of the chain, by the class the frame lines name it, and whose chain has it.
+struct ScreenRow {
+    std::string_view name;
+    bool patient1 = true, patient2 = true;
+};
+constexpr std::array kScreens = {
+    ScreenRow{"GDPRScene"},
+    ScreenRow{"MainMenuScene"},
+    ScreenRow{"SelectionScene"},
+    ScreenRow{"CureScene"},
+    ScreenRow{"LiceMiniGame", false, true},
+    ScreenRow{"GermsLayer"},
+    ScreenRow{"BandigeScene"},
+    ScreenRow{"HairCuttingScene"},
+    ScreenRow{"HairDotingScene"},
+    ScreenRow{"HairTransplantScene"},
+    ScreenRow{"HairOilScene"},
+    ScreenRow{"CapsuleGame"},
+    ScreenRow{"HairChangeScene"},
+    ScreenRow{"LastScene"},
 };
 
-// A screen's scene running headless with the generated pack, no sound and fresh settings.
-class Stage {
+std::string tempPath(const std::string& name) {
+    return (std::filesystem::temp_directory_path() /
+            ("plumbrix-game-bench-" + std::to_string(::getpid()) + "-" + name))
+        .string();
+}
+
+// ---- the baseline: bare blending on the same renderer ----
+
+// One way of blending a texture with SDL's software renderer, the texture filled with one
+// colour of one alpha.
+struct BlendCase {
+    std::string_view name;
+    int width, height;        ///< the texture
+    uint8_t alpha, alphaMod;  ///< its pixels' alpha, and the copy's alpha modulation
+    SDL_Rect to;              ///< where it goes on the 640 x 960 target
+    double angle;             ///< degrees clockwise, about its middle
+};
+// The first is the baseline: the plain blend. The others show what the software renderer's
+// other paths cost a covered pixel, the paths the game's quads take.
+constexpr std::array kBlendCases = {
+    BlendCase{"opaque", 640, 960, 255, 255, {0, 0, 640, 960}, 0},
+    BlendCase{"half transparent", 640, 960, 128, 255, {0, 0, 640, 960}, 0},
+    BlendCase{"faded (alpha mod 128)", 640, 960, 255, 128, {0, 0, 640, 960}, 0},
+    BlendCase{"stretched 1.5x", 427, 640, 255, 255, {0, 0, 640, 960}, 0},
+    BlendCase{"turned 30 degrees", 400, 400, 255, 255, {120, 280, 400, 400}, 30},
+};
+
+// SDL's software renderer drawing into its own 640 x 960 surface, and a texture for each
+// blend case.
+class BlendStage {
 public:
-    explicit Stage(plumbrix::ScreenId id) {
-        settingsDir_ = std::filesystem::temp_directory_path() /
-                       ("plumbrix-game-bench-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(settingsDir_);
-        eng::Director& d = eng::Director::get();
-        d.reset();
-        eng::files::setAssetRoot(PLUMBRIX_ASSET_DIR);
-        eng::setAudio(std::make_unique<eng::NullAudio>());
-        eng::setSettings(std::make_unique<eng::Settings>(settingsDir_.string()));
-        eng::Random::seed(3);
-        d.setDesignResolution({640, 960});
-        d.setViewSize({640, 960});
-        plumbrix::SelectionScene::characterselected = 1;
-        std::string error;
-        renderer_ = eng::SdlRenderer::offscreen(640, 960, error);
-        renderer_->setDesignSize({640, 960});
-        d.setRenderer(&tape_);
-        d.runWithScene(plumbrix::makeScene(id));
-        advance(0.1f);
+    BlendStage() {
+        target_ = SDL_CreateRGBSurfaceWithFormat(0, 640, 960, 32, SDL_PIXELFORMAT_ARGB8888);
+        renderer_ = SDL_CreateSoftwareRenderer(target_);
+        for (const BlendCase& c : kBlendCases) {
+            SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                               SDL_TEXTUREACCESS_STATIC, c.width, c.height);
+            std::vector<uint32_t> pixels(std::size_t(c.width) * std::size_t(c.height),
+                                         uint32_t(c.alpha) << 24 | 0x8040c0);
+            SDL_UpdateTexture(t, nullptr, pixels.data(), c.width * 4);
+            SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+            SDL_SetTextureAlphaMod(t, c.alphaMod);
+            textures_.push_back(t);
+        }
     }
-    ~Stage() {
-        eng::Director::get().reset();
-        eng::Director::get().setRenderer(nullptr);
-        eng::setSettings(nullptr);
-        eng::setAudio(nullptr);
-        renderer_.reset();
-        std::filesystem::remove_all(settingsDir_);
+    ~BlendStage() {
+        for (SDL_Texture* t : textures_) SDL_DestroyTexture(t);
+        SDL_DestroyRenderer(renderer_);
+        SDL_FreeSurface(target_);
     }
-    void advance(float seconds) {
-        for (int f = 0; f < int(seconds * 60 + 0.5f); ++f) eng::Director::get().mainLoop(kFrame);
+    BlendStage(const BlendStage&) = delete;
+    BlendStage& operator=(const BlendStage&) = delete;
+
+    /// Nanoseconds a covered pixel for a few copies of case `index`, flushed.
+    double nsPerPixel(std::size_t index) {
+        constexpr int kCopies = 8;
+        const BlendCase& c = kBlendCases[index];
+        auto start = std::chrono::steady_clock::now();
+        for (int k = 0; k < kCopies; ++k)
+            SDL_RenderCopyEx(renderer_, textures_[index], nullptr, &c.to, c.angle, nullptr,
+                             SDL_FLIP_NONE);
+        SDL_RenderPresent(renderer_);
+        std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
+        // Every case's quad lies wholly on the target.
+        return spent.count() * 1e9 / (double(kCopies) * c.to.w * c.to.h);
     }
-    eng::Node* layer() const { return eng::Director::get().getRunningScene()->getChildren()[0]; }
-    template <class T>
-    T* screen() const {
-        return dynamic_cast<T*>(layer());
-    }
-    void tap(eng::Vec2 at) {
-        eng::Director& d = eng::Director::get();
-        eng::Vec2 view = d.convertToView(at);
-        eng::Touches t{eng::Touch{0, view, view}};
-        d.touchesBegan(t);
-        d.mainLoop(kFrame);
-        d.touchesEnded(t);
-        d.mainLoop(kFrame);
-    }
-    /// From now on the engine draws with the SDL renderer, its quads kept for the raw loop.
-    void ready() { tape_.next = renderer_.get(); }
-    void rawFrame();
-    std::size_t quads() const { return tape_.quads.size(); }
-    const eng::SdlRenderer::Counts& counts() const { return renderer_->counts(); }
 
 private:
-    std::filesystem::path settingsDir_;
-    std::unique_ptr<eng::SdlRenderer> renderer_;
-    QuadTape tape_;
+    SDL_Surface* target_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    std::vector<SDL_Texture*> textures_;
 };
 
-// The recorded quads through SDL_RenderCopyF (upright) or SDL_RenderCopyExF (turned,
-// scaled unevenly or flipped), with the tint and blend each one asks for; fully transparent
-// ones (overlays waiting to fade in) are skipped, as any loop drawing the picture would.
-void Stage::rawFrame() {
-    SDL_Renderer* r = renderer_->sdl();
-    SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
-    SDL_RenderClear(r);
-    for (const eng::DrawQuad& q : tape_.quads) {
-        if (q.color.a == 0) continue;
-        const eng::AffineTransform& m = q.transform;
-        float sx = std::hypot(m.a, m.b), sy = std::hypot(m.c, m.d);
-        float w = q.size.width * sx, h = q.size.height * sy;
-        float cx = m.a * q.size.width / 2 + m.c * q.size.height / 2 + m.tx;
-        float cy = 960 - (m.b * q.size.width / 2 + m.d * q.size.height / 2 + m.ty);
-        SDL_FRect dst{cx - w / 2, cy - h / 2, w, h};
-        if (!q.texture) {
-            SDL_SetRenderDrawColor(r, q.color.r, q.color.g, q.color.b, q.color.a);
-            SDL_RenderFillRectF(r, &dst);
-            continue;
-        }
-        SDL_Texture* t = renderer_->textureFor(*q.texture);
-        SDL_SetTextureColorMod(t, q.color.r, q.color.g, q.color.b);
-        SDL_SetTextureAlphaMod(t, q.color.a);
-        SDL_SetTextureBlendMode(t, q.blend == eng::Blend::Alpha ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_ADD);
-        SDL_Rect src{int(q.source.origin.x), int(q.source.origin.y), int(q.source.size.width),
-                     int(q.source.size.height)};
-        double angle = std::atan2(-m.b, m.a) * 180 / M_PI;
-        if (angle == 0 && !q.flipX)
-            SDL_RenderCopyF(r, t, &src, &dst);
-        else
-            SDL_RenderCopyExF(r, t, &src, &dst, angle, nullptr,
-                              q.flipX ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
+// This machine is shared (a virtual one): for seconds at a time others' memory traffic halves
+// the plain blend's pace (the other paths, bound by arithmetic, hardly feel it). So a rate is
+// the least of tries at `moments` moments 150 ms apart.
+double blendNsPerPixel(std::size_t index, int moments) {
+    BlendStage stage;
+    double best = std::numeric_limits<double>::max();
+    for (int m = 0; m < moments; ++m) {
+        if (m > 0) std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        for (int i = 0; i < 2; ++i) best = std::min(best, stage.nsPerPixel(index));
     }
-    SDL_RenderPresent(r);
+    return best;
 }
 
-// Engine frames and raw frames in turns, on this thread's CPU clock.
-void alternate(benchmark::State& state, Stage& stage) {
-    stage.ready();
-    double engine = 0, raw = 0;
+double plainBlendNs() {
+    return blendNsPerPixel(0, kBlendMoments);
+}
+
+void BM_BareBlending(benchmark::State& state) {
+    const auto index = std::size_t(state.range(0));
+    double ns = std::numeric_limits<double>::max();
     for (auto _ : state) {
-        double t0 = bench::threadSeconds();
-        eng::Director::get().mainLoop(kFrame);
-        double t1 = bench::threadSeconds();
-        stage.rawFrame();
-        double t2 = bench::threadSeconds();
-        engine += t1 - t0;
-        raw += t2 - t1;
-        state.SetIterationTime(t2 - t0);
+        double tried = blendNsPerPixel(index, kBlendMoments);
+        ns = std::min(ns, tried);
+        state.SetIterationTime(tried * 640 * 960 * 1e-9);  // a screenful
     }
-    double n = double(state.iterations());
-    state.counters["engine_us"] = engine / n * 1e6;
-    state.counters["raw_us"] = raw / n * 1e6;
-    state.counters["ratio"] = raw > 0 ? engine / raw : 0;
-    state.counters["quads"] = double(stage.quads());
-    // How the engine drew its last frame: the skewed quads cost most (SDL's triangles).
-    state.counters["copies"] = double(stage.counts().copies);
-    state.counters["geometry"] = double(stage.counts().geometry);
-    state.counters["turned"] = double(stage.counts().rotatedCopies);
-    state.counters["skipped"] = double(stage.counts().skipped);
+    state.counters["ns_per_px"] = ns;
+    state.SetLabel(std::string(kBlendCases[index].name));
 }
+BENCHMARK(BM_BareBlending)
+    ->DenseRange(0, int(kBlendCases.size()) - 1)
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 
-// Capsule maze in play: past the countdown every germ is out.
-void BM_CapsuleMazeInPlay(benchmark::State& state) {
-    Stage stage(plumbrix::ScreenId::Capsule);
-    stage.advance(8);
-    alternate(state, stage);
-}
-BENCHMARK(BM_CapsuleMazeInPlay)->UseManualTime()->MinTime(2)->Unit(benchmark::kMicrosecond);
+// ---- the chain's frames ----
 
-// Germ blaster with sixteen balls. A fixture shortcut: the balls are made here, as the ball
-// gun's splits make them (its image, flying for ever), instead of shooting the game there.
-void BM_GermBlasterSixteenBalls(benchmark::State& state) {
-    Stage stage(plumbrix::ScreenId::Germs);
-    eng::Node* layer = stage.layer();
-    for (int i = 0; i < kBalls; ++i) {
-        eng::Sprite* ball = eng::Sprite::create(plumbrix::germs::kBallImage);
-        ball->setPosition(40.0f + float(i % 4) * 160, 300.0f + float(i / 4) * 150);
-        ball->setScale(0.5f + 0.1f * float(i % 4));
-        ball->runAction(eng::RepeatForever::create(eng::Sequence::create(
-            {eng::MoveBy::create(1.5f, {120, 60}), eng::MoveBy::create(1.5f, {-120, -60})})));
-        layer->addChild(ball, 0);
+struct ScreenFigures {
+    std::size_t frames = 0, overBudget = 0;
+    double p50 = 0, p99 = 0;
+    bench::FrameLine slowest;  ///< the longest frame, update and drawing
+    /// The longest drawing but for the two frames a screen comes in with (they decode and
+    /// upload its pictures, the second where a fade brings it: see the slowest frame).
+    bench::FrameLine busiest;
+};
+
+struct Chain {
+    std::string error;   ///< why there are no figures
+    double blendNs = 0;  ///< the plain blend rate measured around the chain's runs
+    std::vector<bench::FrameLine> frames;
+    std::map<std::string, ScreenFigures, std::less<>> screens;
+    ScreenFigures whole;
+    double bareMs(const bench::FrameLine& f) const { return f.pixels * blendNs * 1e-6; }
+};
+
+// From launch to the frame the closing screen hands back to the selection.
+std::vector<bench::FrameLine> oneChain(std::vector<bench::FrameLine> lines) {
+    bool closed = false;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        closed = closed || lines[i].screen == "LastScene";
+        if (closed && lines[i].screen == "SelectionScene") {
+            lines.resize(i);
+            return lines;
+        }
     }
-    stage.advance(1);
-    alternate(state, stage);
+    return {};
 }
-BENCHMARK(BM_GermBlasterSixteenBalls)->UseManualTime()->MinTime(2)->Unit(benchmark::kMicrosecond);
 
-// Hair transplant with every hair planted. A fixture shortcut: each spot gets what planting
-// leaves (its circle hidden, a hair on it), without 44 trips of the tweezers.
-void BM_HairTransplantAllPlanted(benchmark::State& state) {
-    Stage stage(plumbrix::ScreenId::HairTransplant);
-    auto* scene = stage.screen<plumbrix::HairTransplantScene>();
-    constexpr plumbrix::pieces::Piece kHair = plumbrix::transplant::kPlantedHair;
-    for (eng::Sprite* circle : scene->spotcircles) {
-        circle->setVisible(false);
-        eng::Sprite* hair = eng::Sprite::create(kHair.image);
-        hair->setPosition(circle->getPosition());
-        scene->addChild(hair, kHair.z);
+// Each frame's least time over the runs; "" or why the runs cannot be put side by side.
+std::string keepLeast(std::vector<bench::FrameLine>& least,
+                      const std::vector<bench::FrameLine>& run) {
+    if (least.empty()) {
+        least = run;
+        return {};
     }
-    stage.advance(0.5f);
-    alternate(state, stage);
+    if (run.size() != least.size()) return "the runs played differently (frame counts)";
+    for (std::size_t i = 0; i < run.size(); ++i) {
+        if (run[i].screen != least[i].screen || run[i].pixels != least[i].pixels)
+            return "the runs played differently at frame " + std::to_string(i);
+        least[i].updateMs = std::min(least[i].updateMs, run[i].updateMs);
+        least[i].drawMs = std::min(least[i].drawMs, run[i].drawMs);
+    }
+    return {};
 }
-BENCHMARK(BM_HairTransplantAllPlanted)->UseManualTime()->MinTime(2)->Unit(benchmark::kMicrosecond);
 
-// Cure station with the figure zoomed in and the tools out: a real tap on the tools button.
-void BM_CureStationZoomed(benchmark::State& state) {
-    Stage stage(plumbrix::ScreenId::Cure);
-    stage.advance(4);
-    auto* cure = stage.screen<plumbrix::CureScene>();
-    eng::Node* button = cure->toolsbutton;
-    stage.tap(button->convertToWorldSpace(
-        {button->getContentSize().width / 2, button->getContentSize().height / 2}));
-    stage.advance(3);
-    alternate(state, stage);
+ScreenFigures figures(const std::vector<const bench::FrameLine*>& frames,
+                      const std::set<unsigned long>& arrivals) {
+    ScreenFigures s;
+    s.frames = frames.size();
+    std::vector<double> totals;
+    for (const bench::FrameLine* f : frames) {
+        totals.push_back(f->totalMs());
+        if (f->totalMs() > kBudgetMs) ++s.overBudget;
+        if (f->totalMs() > s.slowest.totalMs()) s.slowest = *f;
+        if (f->drawMs > s.busiest.drawMs && !arrivals.count(f->frame)) s.busiest = *f;
+    }
+    s.p50 = bench::percentile(totals, 0.5);
+    s.p99 = bench::percentile(totals, 0.99);
+    return s;
 }
-BENCHMARK(BM_CureStationZoomed)->UseManualTime()->MinTime(2)->Unit(benchmark::kMicrosecond);
+
+void summarise(Chain& chain) {
+    std::map<std::string, std::vector<const bench::FrameLine*>, std::less<>> byScreen;
+    std::vector<const bench::FrameLine*> all;
+    std::set<unsigned long> arrivals;
+    for (const bench::FrameLine& f : chain.frames) {
+        if (all.empty() || all.back()->screen != f.screen) arrivals.insert({f.frame, f.frame + 1});
+        byScreen[f.screen].push_back(&f);
+        all.push_back(&f);
+    }
+    for (const auto& [name, frames] : byScreen) chain.screens[name] = figures(frames, arrivals);
+    chain.whole = figures(all, arrivals);
+}
+
+Chain playChain(int patient) {
+    Chain chain;
+    chain.blendNs = plainBlendNs();
+    const std::string times = tempPath("frames.txt");
+    for (int run = 0; run < kChainRuns && chain.error.empty(); ++run) {
+        const std::string settings = tempPath("settings-" + std::to_string(run));
+        bench::runPlumbrix({"--headless", "--draw", "--frame-times", times, "--covered-pixels",
+                            "--autoplay", "--patient", std::to_string(patient), "--seed", "1",
+                            "--settings", settings, "--seconds", std::to_string(kChainSeconds)});
+        std::filesystem::remove_all(settings);
+        std::vector<bench::FrameLine> lines = oneChain(bench::readFrameTimes(times));
+        if (lines.empty())
+            chain.error = "no whole chain in the frame times of " + std::to_string(kChainSeconds) +
+                          " game seconds";
+        else
+            chain.error = keepLeast(chain.frames, lines);
+        chain.blendNs = std::min(chain.blendNs, plainBlendNs());
+    }
+    std::filesystem::remove(times);
+    if (chain.error.empty()) summarise(chain);
+    return chain;
+}
+
+// One run of the program per patient, shared by that patient's rows.
+std::map<int, Chain>& chains() {
+    static std::map<int, Chain> played;
+    return played;
+}
+
+const Chain& chainOf(int patient) {
+    auto it = chains().find(patient);
+    if (it == chains().end()) it = chains().emplace(patient, playChain(patient)).first;
+    return it->second;
+}
+
+void report(benchmark::State& state, const Chain& chain, const ScreenFigures& s) {
+    state.counters["frames"] = double(s.frames);
+    state.counters["p50_ms"] = s.p50;
+    state.counters["p99_ms"] = s.p99;
+    state.counters["max_ms"] = s.slowest.totalMs();
+    state.counters["over_16.7"] = double(s.overBudget);
+    state.counters["busiest_ms"] = s.busiest.drawMs;
+    state.counters["covered_Mpx"] = s.busiest.pixels * 1e-6;
+    state.counters["bare_ms"] = chain.bareMs(s.busiest);
+    state.counters["x_bare"] =
+        chain.bareMs(s.busiest) > 0 ? s.busiest.drawMs / chain.bareMs(s.busiest) : 0;
+    const char* verdict = s.slowest.totalMs() <= kBudgetMs ? "every frame in budget"
+                          : s.p99 <= kBudgetMs             ? "p99 in budget, slowest over"
+                                                           : "p99 over budget";
+    state.SetLabel(verdict);
+}
+
+// A screen's row: its time is its p99 frame.
+void BM_ChainScreen(benchmark::State& state, int patient, std::string_view screen) {
+    const Chain& chain = chainOf(patient);
+    auto it = chain.screens.find(screen);
+    for (auto _ : state) {
+        if (!chain.error.empty()) {
+            state.SkipWithError(chain.error.c_str());
+            return;
+        }
+        if (it == chain.screens.end()) {
+            state.SkipWithError("the chain never showed this screen");
+            return;
+        }
+        state.SetIterationTime(it->second.p99 * 1e-3);
+    }
+    if (it != chain.screens.end()) report(state, chain, it->second);
+}
+
+// The whole chain's row: its time is its p99 frame.
+void BM_ChainWhole(benchmark::State& state, int patient) {
+    const Chain& chain = chainOf(patient);
+    for (auto _ : state) {
+        if (!chain.error.empty()) {
+            state.SkipWithError(chain.error.c_str());
+            return;
+        }
+        state.SetIterationTime(chain.whole.p99 * 1e-3);
+    }
+    if (chain.error.empty()) report(state, chain, chain.whole);
+}
+
+void registerChains() {
+    for (int patient : {1, 2}) {
+        const std::string prefix = "BM_ChainFrames/p" + std::to_string(patient) + "/";
+        for (const ScreenRow& row : kScreens) {
+            if (!(patient == 1 ? row.patient1 : row.patient2)) continue;
+            benchmark::RegisterBenchmark((prefix + std::string(row.name)).c_str(), BM_ChainScreen,
+                                         patient, row.name)
+                ->Iterations(1)
+                ->UseManualTime()
+                ->Unit(benchmark::kMillisecond);
+        }
+        benchmark::RegisterBenchmark((prefix + "whole").c_str(), BM_ChainWhole, patient)
+            ->Iterations(1)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+    }
+}
 
 // ---- the program ----
 
-std::string settingsFolder() {
-    return std::filesystem::temp_directory_path() /
-           ("plumbrix-game-bench-s" + std::to_string(::getpid()));
-}
-
-// The autoplay playing the chain headless from launch: game seconds a second of wall time.
-// One chain (300 game seconds) includes decoding every picture of the game once; twenty show
+// The autoplay playing headless from launch, both patients in turn: game seconds a second of
+// wall time. One chain (300 game seconds) includes decoding its pictures once; twenty show
 // the pace the chain keeps.
 void BM_HeadlessChain(benchmark::State& state) {
     const double simulated = double(state.range(0));
@@ -262,10 +365,11 @@ void BM_HeadlessChain(benchmark::State& state) {
     for (auto _ : state) {
         bench::ChildRun r =
             bench::runPlumbrix({"--headless", "--autoplay", "--seed", "1", "--settings",
-                                settingsFolder(), "--seconds", std::to_string(int(simulated))});
+                                tempPath("settings"), "--seconds", std::to_string(int(simulated))});
         wall += r.seconds;
         state.SetIterationTime(r.seconds);
     }
+    std::filesystem::remove_all(tempPath("settings"));
     state.counters["game_s_per_s"] = simulated * double(state.iterations()) / wall;
 }
 BENCHMARK(BM_HeadlessChain)
@@ -277,7 +381,7 @@ BENCHMARK(BM_HeadlessChain)
 
 // Start to the first drawn frame (one frame, then a shot of it), against start and exit.
 void BM_StartToFirstFrame(benchmark::State& state) {
-    std::string dir = settingsFolder();
+    std::string dir = tempPath("first");
     std::filesystem::create_directories(dir);
     std::string script = dir + "/first.txt";
     std::FILE* f = std::fopen(script.c_str(), "w");
@@ -292,21 +396,22 @@ void BM_StartToFirstFrame(benchmark::State& state) {
         bare += b;
         state.SetIterationTime(a);
     }
+    std::filesystem::remove_all(dir);
     state.counters["first_ms"] = first / double(state.iterations()) * 1e3;
     state.counters["bare_ms"] = bare / double(state.iterations()) * 1e3;
 }
 BENCHMARK(BM_StartToFirstFrame)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 
-// Peak memory of the autoplay over the time of one chain (about 290 game seconds from the
-// selection back to it) against twenty chains' time, one patient throughout: the other
-// patient's pictures, loaded once on its first chain, would otherwise pass for growth.
+// Peak memory of the autoplay over the time of one chain against twenty chains' time, one
+// patient throughout: the other patient's pictures, loaded once on its first chain, would
+// otherwise pass for growth.
 void BM_ChainMemory(benchmark::State& state) {
     const int chainSeconds = int(state.range(0));
     long one = 0, twenty = 0;
     for (auto _ : state) {
         auto play = [&](int chains) {
             return bench::runPlumbrix({"--headless", "--autoplay", "--patient", "1", "--seed", "1",
-                                       "--settings", settingsFolder(), "--seconds",
+                                       "--settings", tempPath("settings"), "--seconds",
                                        std::to_string(chainSeconds * chains)});
         };
         bench::ChildRun a = play(1), b = play(20);
@@ -314,26 +419,60 @@ void BM_ChainMemory(benchmark::State& state) {
         twenty = b.maxRssKb;
         state.SetIterationTime(a.seconds + b.seconds);
     }
+    std::filesystem::remove_all(tempPath("settings"));
     state.counters["one_kb"] = double(one);
     state.counters["twenty_kb"] = double(twenty);
     state.counters["growth"] = one > 0 ? double(twenty) / double(one) - 1 : 0;
 }
 BENCHMARK(BM_ChainMemory)->Arg(300)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// ---- the summary ----
+
+void printChain(int patient, const Chain& chain) {
+    if (!chain.error.empty()) {
+        std::printf("patient %d: %s\n", patient, chain.error.c_str());
+        return;
+    }
+    std::printf(
+        "\npatient %d, one chain from a first start: %zu frames, each the least of %d run(s);\n"
+        "software renderer, nearest filtering, 640 x 960; budget %.1f ms; bare blending "
+        "%.3f ns a pixel\n",
+        patient, chain.whole.frames, kChainRuns, kBudgetMs, chain.blendNs);
+    std::printf("%-20s %6s %6s %6s %18s %5s | %9s %8s %7s %6s\n", "screen (ms)", "frames", "p50",
+                "p99", "slowest (upd+draw)", ">16.7", "busiest", "covered", "bare", "x bare");
+    auto line = [&](std::string_view name, const ScreenFigures& s) {
+        char slowest[32];
+        std::snprintf(slowest, sizeof slowest, "%.1f (%.1f+%.1f)", s.slowest.totalMs(),
+                      s.slowest.updateMs, s.slowest.drawMs);
+        double bare = chain.bareMs(s.busiest);
+        std::printf("%-20.*s %6zu %6.2f %6.2f %18s %5zu | %9.2f %6.2fMp %7.2f %5.1fx\n",
+                    int(name.size()), name.data(), s.frames, s.p50, s.p99, slowest, s.overBudget,
+                    s.busiest.drawMs, s.busiest.pixels * 1e-6, bare,
+                    bare > 0 ? s.busiest.drawMs / bare : 0);
+    };
+    for (const ScreenRow& row : kScreens)
+        if (auto it = chain.screens.find(row.name); it != chain.screens.end())
+            line(row.name, it->second);
+    line("whole chain", chain.whole);
+}
+
 class GameReporter : public bench::SummaryReporter {
     void summary() override {
-        for (const char* name : {"BM_CapsuleMazeInPlay", "BM_GermBlasterSixteenBalls",
-                                 "BM_HairTransplantAllPlanted", "BM_CureStationZoomed"})
-            if (const Run* r = find(name))
-                std::printf("ratio  %-30s %6.3f  (%.0f us / %.0f us, %.0f quads)  <= 1.3\n", name,
-                            value(*r, "ratio"), value(*r, "engine_us"), value(*r, "raw_us"),
-                            value(*r, "quads"));
-        const std::pair<const char*, const char*> chains[] = {
-            {"BM_HeadlessChain/300/", "one chain"}, {"BM_HeadlessChain/6000/", "twenty chains"}};
-        for (const auto& [name, label] : chains)
-            if (const Run* r = find(name))
-                std::printf("headless %s: %.0f game seconds a second (>= 2000)\n", label,
-                            value(*r, "game_s_per_s"));
+        std::printf("\nSDL's software renderer, ns a covered pixel:");
+        for (std::size_t i = 0; i < kBlendCases.size(); ++i)
+            if (const Run* r = find("BM_BareBlending/" + std::to_string(i) + "/"))
+                std::printf("%s %.*s %.2f", i ? "," : "", int(kBlendCases[i].name.size()),
+                            kBlendCases[i].name.data(), value(*r, "ns_per_px"));
+        std::printf("\n");
+        for (const auto& [patient, chain] : chains()) printChain(patient, chain);
+        std::printf("\n");
+        // The target is the pace a long run keeps; a first chain also decodes its pictures.
+        if (const Run* r = find("BM_HeadlessChain/300/"))
+            std::printf("one chain from launch: %.0f game seconds a second\n",
+                        value(*r, "game_s_per_s"));
+        if (const Run* r = find("BM_HeadlessChain/6000/"))
+            std::printf("twenty chains from launch: %.0f game seconds a second (target >= 2000)\n",
+                        value(*r, "game_s_per_s"));
         if (const Run* r = find("BM_StartToFirstFrame"))
             std::printf("start to first frame %.1f ms (start and exit %.1f ms)\n",
                         value(*r, "first_ms"), value(*r, "bare_ms"));
@@ -346,6 +485,7 @@ class GameReporter : public bench::SummaryReporter {
 }  // namespace
 
 int main(int argc, char** argv) {
+    registerChains();
     GameReporter reporter;
     return bench::runBenchmarks(argc, argv, reporter);
 }

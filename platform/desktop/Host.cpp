@@ -22,6 +22,7 @@
 #include "engine/settings/Settings.h"
 #include "platform/desktop/Autoplay.h"
 #include "platform/desktop/AutoplayGallery.h"
+#include "platform/desktop/FrameTimes.h"
 #include "platform/desktop/Monkey.h"
 #include "platform/desktop/NodeDump.h"
 #include "platform/desktop/Recorder.h"
@@ -83,6 +84,12 @@ private:
     int openRecording(uint64_t seed);
     void setUpAutoplay(uint64_t seed);
     int openGallery();
+    int openFrameTimes();
+    /// Headless --draw: every frame into an offscreen surface of the design's size.
+    int setUpHeadlessDrawing();
+    /// The renderer frames draw into: the frame clock in front of it when frames are timed.
+    void useRenderer();
+    void writeFrameTimes(unsigned long frame, double frameSeconds);
     /// After a frame: takes the pictures due; the exit code once all are taken or one failed.
     std::optional<int> galleryStep();
     int finishGallery(int rc) const;
@@ -115,6 +122,8 @@ private:
     std::unique_ptr<eng::Application> app_;
     std::unique_ptr<Window> window_;
     std::unique_ptr<eng::SdlRenderer> renderer_;
+    std::unique_ptr<FrameClock> frameClock_;  // in front of renderer_ while frames are timed
+    std::unique_ptr<FrameTimes> frameTimes_;
     std::string monkeyBroke_;  // what the monkey found broken; ends the run
     bool inBackground_ = false;
     eng::Vec2 lastView_;
@@ -135,6 +144,7 @@ int Host::setUp() {
                       options_.assets.c_str());
     eng::files::setAssetRoot(options_.assets);
     if (int rc = openTrace()) return rc;
+    if (int rc = openFrameTimes()) return rc;
     if (int rc = openRecording(seed)) return rc;
     if (int rc = openScript()) return rc;
     setUpAutoplay(seed);
@@ -215,6 +225,36 @@ int Host::openGallery() {
     return kExitOk;
 }
 
+int Host::openFrameTimes() {
+    if (options_.frameTimes.empty()) return kExitOk;
+    std::string error;
+    frameTimes_ = FrameTimes::open(options_.frameTimes, options_.coveredPixels, error);
+    if (frameTimes_) return kExitOk;
+    eng::logError("%s", error.c_str());
+    return kExitFailure;
+}
+
+int Host::setUpHeadlessDrawing() {
+    if (!options_.headless || !options_.draw) return kExitOk;
+    eng::Size design = eng::Director::get().getWinSize();
+    std::string error;
+    renderer_ = eng::SdlRenderer::offscreen(int(design.width), int(design.height), error);
+    if (!renderer_) {
+        eng::logError("%s", error.c_str());
+        return kExitFailure;
+    }
+    renderer_->setDesignSize(design);
+    useRenderer();
+    return kExitOk;
+}
+
+void Host::useRenderer() {
+    eng::Director& d = eng::Director::get();
+    if (!frameTimes_) return d.setRenderer(renderer_.get());
+    frameClock_ = std::make_unique<FrameClock>(*renderer_, options_.coveredPixels);
+    d.setRenderer(frameClock_.get());
+}
+
 void Host::setUpStores() {
     eng::files::setMissingObserver([this](std::string_view file) {
         if (trace_) trace_->missing(file);
@@ -281,9 +321,14 @@ int Host::setUpDisplay() {
         eng::logError("%s", error.c_str());
         return kExitFailure;
     }
-    d.setRenderer(renderer_.get());
+    // Timed, a frame's drawing is its own work, not a wait for the display: the frames are
+    // paced to the frame interval all the same.
+    if (frameTimes_) SDL_RenderSetVSync(renderer_->sdl(), 0);
+    useRenderer();
     viewChanged();
-    eng::log("window open");
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(renderer_->sdl(), &info);
+    eng::log("window open, drawn by SDL's %s renderer", info.name ? info.name : "unknown");
     return kExitOk;
 }
 
@@ -296,6 +341,8 @@ void Host::shutDown() {
     if (recorder_) recorder_->finish();
     d.reset();
     d.setRenderer(nullptr);
+    frameClock_.reset();
+    frameTimes_.reset();
     app_.reset();
     if (game_.removeHostBridge) game_.removeHostBridge();
     eng::setAudio(nullptr);
@@ -322,6 +369,7 @@ int Host::run() {
     }
     // The game sets its design size at launch; headless, the view is that size exactly.
     if (options_.headless) eng::Director::get().setViewSize(eng::Director::get().getWinSize());
+    if (int rc = setUpHeadlessDrawing()) return rc;
     return finishGallery(options_.headless ? runHeadless() : runWindow());
 }
 
@@ -359,10 +407,23 @@ std::optional<int> Host::driverStep() {
 
 bool Host::runFrame(float dt) {
     if (recorder_) recorder_->deliver();
-    bool ran = eng::Director::get().mainLoop(dt);
+    eng::Director& d = eng::Director::get();
+    unsigned long frame = d.getFrameCount();
+    if (frameClock_) frameClock_->take();  // a redraw while stopped is no frame's
+    auto start = std::chrono::steady_clock::now();
+    bool ran = d.mainLoop(dt);
+    if (ran && frameTimes_)
+        writeFrameTimes(
+            frame, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     if (monkey_) monkeyBroke_ = monkey_->afterFrame();
     if (!monkeyBroke_.empty()) eng::logError("%s", monkeyBroke_.c_str());
     return ran;
+}
+
+// The frame's screen is the one it drew: during a fade, the screen the fade leads to.
+void Host::writeFrameTimes(unsigned long frame, double frameSeconds) {
+    FrameClock::Drawn drawn = frameClock_ ? frameClock_->take() : FrameClock::Drawn{};
+    frameTimes_->frame(frame, screenName(sceneOnScreen()), frameSeconds - drawn.seconds, drawn);
 }
 
 std::optional<int> Host::galleryStep() {

@@ -115,6 +115,21 @@ std::string setCheckAssets(Options& o, std::string_view v) {
     return {};
 }
 
+std::string setDraw(Options& o, std::string_view) {
+    o.draw = true;
+    return {};
+}
+
+std::string setFrameTimes(Options& o, std::string_view v) {
+    o.frameTimes = v;
+    return {};
+}
+
+std::string setCoveredPixels(Options& o, std::string_view) {
+    o.coveredPixels = true;
+    return {};
+}
+
 std::string setHelp(Options& o, std::string_view) {
     o.help = true;
     return {};
@@ -154,6 +169,14 @@ constexpr std::array kOptions = {
     OptionRow{"--check-assets", "DIR",
               "check the art pack in DIR as the game reads it, print what is wrong, and exit",
               setCheckAssets},
+    OptionRow{"--draw", "", "headless: draw every frame into an offscreen 640 x 960 surface",
+              setDraw},
+    OptionRow{"--frame-times", "FILE",
+              "a line a frame: frame, screen, update ms, drawing ms ('-': standard output)",
+              setFrameTimes},
+    OptionRow{"--covered-pixels", "",
+              "with --frame-times: a fifth field, the target pixels the frame's quads cover",
+              setCoveredPixels},
     OptionRow{"--version", "", "print the version and exit", setVersion},
     OptionRow{"--help", "", "print this help and exit", setHelp},
 };
@@ -179,10 +202,23 @@ ParsedOptions usageError(std::string message) {
     return p;
 }
 
+// Frame lines are read by tools: they get standard output to themselves.
+std::string checkFrameTimes(const Options& o) {
+    if (o.coveredPixels && o.frameTimes.empty())
+        return "--covered-pixels is a field of the frame times: add --frame-times FILE";
+    if (o.frameTimes != "-") return {};
+    if (o.trace == "-")
+        return "--frame-times and --trace both want standard output: give one a file";
+    if (o.record == "-")
+        return "--frame-times and --record both want standard output: give one a file";
+    return {};
+}
+
 std::string checkCombination(const Options& o) {
     if (!o.checkAssets.empty() &&
         (o.headless || !o.script.empty() || !o.trace.empty() || o.seconds || o.autoplay ||
-         o.monkey || !o.record.empty() || !o.gallery.empty() || o.patient))
+         o.monkey || !o.record.empty() || !o.gallery.empty() || o.patient || o.draw ||
+         !o.frameTimes.empty() || o.coveredPixels))
         return "--check-assets checks a pack and plays nothing: give it alone";
     if (!o.script.empty() && (o.autoplay || o.monkey))
         return "--script and --" + std::string(o.monkey ? "monkey" : "autoplay") +
@@ -191,6 +227,7 @@ std::string checkCombination(const Options& o) {
         return "--patient picks the autoplay's patient: add --autoplay or --monkey N";
     if (!o.gallery.empty() && !o.autoplay)
         return "--gallery takes its pictures while the autoplay plays: add --autoplay";
+    if (std::string error = checkFrameTimes(o); !error.empty()) return error;
     if (o.headless && o.script.empty() && !o.seconds && !o.monkey && o.gallery.empty())
         return "--headless needs --script FILE, --seconds S, --monkey N or --gallery DIR to know "
                "when to stop";

@@ -24,6 +24,10 @@ struct Options {
     std::string record;              ///< "" none, "-" standard output: the input as a script
     std::string gallery;             ///< "" none: folder for the autoplay's screen pictures
     std::string checkAssets;         ///< "" none: a pack to check instead of playing
+    // Measuring frames: headless drawing, and a line a frame of what it cost.
+    bool draw = false;           ///< headless: every frame drawn into an offscreen surface
+    std::string frameTimes;      ///< "" none, "-" standard output: a line a frame
+    bool coveredPixels = false;  ///< with frameTimes: a fifth field, the pixels drawn over
     bool help = false;
     bool version = false;
 };

@@ -54,6 +54,21 @@ TEST_F(OptionsTest, OutcomesAndMessages) {
         {{"--assets", here + "/nowhere"}, ParseOutcome::UsageError, "is not a folder"},
         {{"--headless", "--autoplay", "--gallery", here}, ParseOutcome::Run, ""},  // stops itself
         {{"--gallery", here}, ParseOutcome::UsageError, "add --autoplay"},
+        // Measuring frames: headless or in a window, and standard output for one reader.
+        {{"--headless", "--draw", "--frame-times", "-", "--covered-pixels", "--seconds", "1"},
+         ParseOutcome::Run,
+         ""},
+        {{"--frame-times", here + "/f.txt", "--draw"}, ParseOutcome::Run, ""},
+        {{"--headless", "--frame-times=-", "--trace", here + "/t", "--seconds", "1"},
+         ParseOutcome::Run,
+         ""},
+        {{"--frame-times"}, ParseOutcome::UsageError, "--frame-times needs a value FILE"},
+        {{"--frame-times", ""}, ParseOutcome::UsageError, "needs a value"},
+        {{"--draw=1"}, ParseOutcome::UsageError, "--draw takes no value"},
+        {{"--covered-pixels"}, ParseOutcome::UsageError, "add --frame-times FILE"},
+        {{"--frame-times", "-", "--trace", "-"}, ParseOutcome::UsageError, "standard output"},
+        {{"--frame-times=-", "--record=-"}, ParseOutcome::UsageError, "standard output"},
+        {{"--headless", "--draw", "--frame-times", "-"}, ParseOutcome::UsageError, "--seconds"},
     };
     for (const Case& c : cases) {
         std::string shown;
@@ -83,6 +98,17 @@ TEST_F(OptionsTest, ValuesAndDefaults) {
     ParsedOptions plain = parseOptions({}, defaults);
     EXPECT_FALSE(plain.options.seed.has_value());  // the clock decides
     EXPECT_FALSE(plain.options.headless);
+    EXPECT_FALSE(plain.options.draw);
+    EXPECT_EQ(plain.options.frameTimes, "");
+    EXPECT_FALSE(plain.options.coveredPixels);
+
+    ParsedOptions timed = parseOptions(
+        {"--headless", "--seconds=1", "--draw", "--frame-times=f t.txt", "--covered-pixels"},
+        defaults);
+    ASSERT_EQ(timed.outcome, ParseOutcome::Run) << timed.error;
+    EXPECT_TRUE(timed.options.draw);
+    EXPECT_EQ(timed.options.frameTimes, "f t.txt");
+    EXPECT_TRUE(timed.options.coveredPixels);
 }
 
 TEST_F(OptionsTest, SettingsFolderFollowsXdgThenHome) {
@@ -106,7 +132,8 @@ TEST_F(OptionsTest, HelpListsEveryOptionOnOneLine) {
     std::string help = usageText();
     for (const char* name :
          {"--headless", "--assets DIR", "--settings DIR", "--seed N", "--script FILE",
-          "--trace FILE", "--seconds S", "--log", "--gallery DIR", "--version", "--help"}) {
+          "--trace FILE", "--seconds S", "--log", "--gallery DIR", "--draw", "--frame-times FILE",
+          "--covered-pixels", "--version", "--help"}) {
         int lines = 0;
         for (const std::string& line : test::splitLines(help))
             if (line.find(std::string("  ") + name) == 0) ++lines;

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 
 #include "tests/desktop/JsonParse.h"
@@ -78,7 +79,12 @@ TEST_F(ProgramTest, HelpAndVersion) {
 
 TEST_F(ProgramTest, UsageErrorsExitTwoWithMessageAndUsage) {
     const std::vector<std::string> bad[] = {
-        {"--bogus"}, {"--headless"}, {"--seed", "x"}, {"--seconds"}, {"--assets", dir.file("no")},
+        {"--bogus"},
+        {"--headless"},
+        {"--seed", "x"},
+        {"--seconds"},
+        {"--assets", dir.file("no")},
+        {"--frame-times"},
     };
     for (const auto& args : bad) {
         RunResult r = plumbrix(args);
@@ -257,6 +263,88 @@ TEST_F(ProgramTest, GalleryPicturesEveryScreenOfThePatientsChain) {
     EXPECT_NE(cut.err.find("04-cure-station-patient1.png"), std::string::npos) << cut.err;
     EXPECT_TRUE(std::filesystem::exists(early + "/01-consent.png"));
     EXPECT_TRUE(std::filesystem::exists(early + "/02-main-menu.png"));
+}
+
+// The --frame-times lines, split into their fields.
+std::vector<std::vector<std::string>> frameLines(const std::string& text) {
+    std::vector<std::vector<std::string>> lines;
+    for (const std::string& line : test::splitLines(text)) {
+        std::vector<std::string>& fields = lines.emplace_back();
+        std::size_t at = 0;
+        while (at <= line.size()) {
+            std::size_t space = std::min(line.find(' ', at), line.size());
+            fields.push_back(line.substr(at, space - at));
+            at = space + 1;
+        }
+    }
+    return lines;
+}
+
+// Milliseconds as the lines give them: digits, a point, three decimals.
+bool isMilliseconds(const std::string& field) {
+    std::size_t point = field.find('.');
+    return point != std::string::npos && point > 0 && field.size() == point + 4 &&
+           std::all_of(field.begin(), field.end(), [](char c) {
+               return c == '.' || std::isdigit(static_cast<unsigned char>(c));
+           });
+}
+
+TEST_F(ProgramTest, FrameTimesGiveALineAFrameNamingItsScreen) {
+    // From a first start through the consent screen, the menu and the selection into the
+    // cure station.
+    auto play = [&](std::vector<std::string> more, const std::string& name) {
+        more.insert(more.end(), {"--headless", "--settings", dir.file(name), "--seed", "1",
+                                 "--autoplay", "--patient", "1", "--seconds", "4", "--frame-times",
+                                 dir.file(name + ".txt"), "--trace", dir.file(name + ".jsonl")});
+        RunResult r = plumbrix(more);
+        EXPECT_EQ(r.code, 0) << r.err;
+        return frameLines(test::readFile(dir.file(name + ".txt")));
+    };
+    const auto drawn = play({"--draw"}, "drawn");
+    ASSERT_EQ(drawn.size(), 240u);
+    std::vector<std::string> screens;
+    for (std::size_t i = 0; i < drawn.size(); ++i) {
+        const std::vector<std::string>& f = drawn[i];
+        ASSERT_EQ(f.size(), 4u) << i;
+        EXPECT_EQ(f[0], std::to_string(i));
+        EXPECT_TRUE(isMilliseconds(f[2]) && isMilliseconds(f[3])) << f[2] << " " << f[3];
+        EXPECT_GT(std::stod(f[3]), 0) << "frame " << i << " drew";
+        if (screens.empty() || f[1] != screens.back()) screens.push_back(f[1]);
+    }
+    // The screens of the trace, in its order; from its scene line on, a frame is that
+    // screen's (a fade's frames before it already are: they lead there).
+    std::vector<std::string> traced;
+    for (const Json& j : jsonLines(test::readFile(dir.file("drawn.jsonl")))) {
+        if (j["ev"].string != "scene") continue;
+        traced.push_back(j["name"].string);
+        auto frame = std::size_t(j["f"].number);
+        ASSERT_LT(frame, drawn.size());
+        EXPECT_EQ(drawn[frame][1], traced.back()) << "frame " << frame;
+    }
+    EXPECT_EQ(screens, traced);
+    ASSERT_EQ(screens.size(), 4u);
+    EXPECT_EQ(screens.back(), "CureScene");
+
+    // Undrawn, the drawing is nothing and covers nothing; and drawing changed nothing of
+    // the play.
+    const auto undrawn = play({"--covered-pixels"}, "undrawn");
+    ASSERT_EQ(undrawn.size(), drawn.size());
+    for (std::size_t i = 0; i < undrawn.size(); ++i) {
+        ASSERT_EQ(undrawn[i].size(), 5u) << i;
+        EXPECT_EQ(undrawn[i][1], drawn[i][1]);
+        EXPECT_EQ(undrawn[i][3], "0.000");
+        EXPECT_EQ(undrawn[i][4], "0");
+    }
+    EXPECT_EQ(test::readFile(dir.file("undrawn.jsonl")), test::readFile(dir.file("drawn.jsonl")));
+}
+
+TEST_F(ProgramTest, FrameTimesThatCannotBeWrittenEndTheRunBeforeItStarts) {
+    RunResult r =
+        plumbrix(headless({"--seconds", "1", "--frame-times", dir.file("no/such/f.txt")}));
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("cannot write the frame times '" + dir.file("no/such/f.txt") + "'"),
+              std::string::npos)
+        << r.err;
 }
 
 TEST_F(ProgramTest, StandardInputDrivesTheGameLineByLine) {
