@@ -1,7 +1,9 @@
 #include "app/Screen.h"
 
 #include <algorithm>
+#include <utility>
 
+#include "app/Sounds.h"
 #include "engine/audio/Audio.h"
 #include "engine/director/Director.h"
 
@@ -46,9 +48,26 @@ eng::Vec2 touchPoint(const eng::Touches& touches) {
     return eng::Director::get().convertToGL(touches.front().getLocationInView());
 }
 
-eng::RepeatForever* pulseForever() {
+bool hit(const eng::Node* node, eng::Vec2 point) {
+    return node->isVisible() && node->getBoundingBox().containsPoint(point);
+}
+
+eng::Sequence* after(float seconds, std::function<void()> call) {
+    return eng::Sequence::create(
+        {eng::DelayTime::create(seconds), eng::CallFunc::create(std::move(call))});
+}
+
+void play(const std::string& sound) {
+    eng::audio().playEffect(sound);
+}
+
+eng::RepeatForever* pulse(float lowTime, float low, float highTime, float high) {
     return eng::RepeatForever::create(eng::Sequence::create(
-        {eng::ScaleTo::create(1.0f, 0.8f), eng::ScaleTo::create(1.0f, 1.0f)}));
+        {eng::ScaleTo::create(lowTime, low), eng::ScaleTo::create(highTime, high)}));
+}
+
+eng::RepeatForever* pulseForever() {
+    return pulse(1.0f, 0.8f, 1.0f, 1.0f);
 }
 
 eng::MoveTo* leaveLeft(const eng::Node& node) {

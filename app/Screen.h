@@ -15,6 +15,7 @@
 //
 // A screen keeps the public default constructor the compiler gives it: the factories
 // allocate it. Members that point at children do not own them.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,29 +26,6 @@
 #include "engine/scene/Scene.h"
 
 namespace plumbrix {
-
-/// Allocates a T, runs its setup; a failed setup destroys it and gives nullptr. Otherwise
-/// the layer goes to the release pool (it dies at the end of the frame unless held).
-template <class T>
-T* createLayer() {
-    T* layer = new T();
-    // Through Ref, so a screen's own member named release or autorelease cannot hide them.
-    eng::Ref* counted = layer;
-    if (!layer->init()) {
-        counted->release();
-        return nullptr;
-    }
-    counted->autorelease();
-    return layer;
-}
-
-/// An empty scene with one new T at z 0 (an empty scene when T's setup failed).
-template <class T>
-eng::Scene* createScene() {
-    eng::Scene* scene = eng::Scene::create();
-    if (T* layer = createLayer<T>()) scene->addChild(layer, 0);
-    return scene;
-}
 
 /// The base of every screen layer: `winsize`, the common start and end of setup, and the
 /// looping effects the screen started, which end with it.
@@ -83,12 +61,29 @@ private:
     std::vector<unsigned> loopingeffects;
 };
 
-/// Gives a screen class its two factories: `T::create()` and `T::createScene()`.
+/// Gives a screen class its two factories, the game's one way to make its objects: like the
+/// engine's `create`, each hands back an object the release pool owns.
 template <class T>
 class Screen : public ScreenLayer {
 public:
-    static T* create() { return createLayer<T>(); }
-    static eng::Scene* createScene() { return plumbrix::createScene<T>(); }
+    /// A new T after its setup, or nullptr when the setup fails (the T is gone at once).
+    static T* create() {
+        T* layer = new T();
+        // Through Ref, so a screen's own member named release or autorelease cannot hide them.
+        eng::Ref* counted = layer;
+        if (!layer->init()) {
+            counted->release();
+            return nullptr;
+        }
+        counted->autorelease();
+        return layer;
+    }
+    /// An empty scene with one new T at z 0 (an empty scene when T's setup failed).
+    static eng::Scene* createScene() {
+        eng::Scene* scene = eng::Scene::create();
+        if (T* layer = create()) scene->addChild(layer, 0);
+        return scene;
+    }
 };
 
 /// Where a handler's touch set points in the scene: one touch of the set (the first), its
@@ -97,8 +92,17 @@ public:
 eng::Vec2 touchPoint(const eng::Touches& touches);
 inline constexpr eng::Vec2 kNoTouchPoint{-100000.0f, -100000.0f};
 
-/// A new "pulse for ever": scale-to 0.8 in 1 s, scale-to 1.0 in 1 s, repeated. Actions are
-/// bound to one node: call this once per node.
+/// A touch hits `node` when the node is shown and its box (in its parent's space) holds
+/// `point`. A hidden node used as a hit area is tested by its box alone.
+bool hit(const eng::Node* node, eng::Vec2 point);
+
+/// A new delay of `seconds`, then `call`: the shape of every timed call of the game.
+eng::Sequence* after(float seconds, std::function<void()> call);
+
+/// A new endless pulse: scale-to `low` in `lowTime`, scale-to `high` in `highTime`, repeated.
+/// Actions are bound to one node: call this once per node.
+eng::RepeatForever* pulse(float lowTime, float low, float highTime, float high);
+/// The shared "pulse for ever": scale-to 0.8 in 1 s, scale-to 1.0 in 1 s, repeated.
 eng::RepeatForever* pulseForever();
 
 /// A new move-to (minus the node's own width, its current y) in 1 s: a finished tool leaves

@@ -2,8 +2,8 @@
 // the pipe rides.
 #include "minigames/CapsuleGame.h"
 
+#include "app/Sounds.h"
 #include "engine/actions/Action.h"
-#include "engine/audio/Audio.h"
 #include "engine/base/Log.h"
 
 namespace plumbrix {
@@ -41,7 +41,7 @@ void CapsuleGame::onTouchesBegan(const eng::Touches& touches) {
     if (play) {
         for (std::size_t slot = 0; slot < capsules.size(); ++slot) {
             if (!grabbable(slot) || !capsules[slot]->getBoundingBox().containsPoint(p)) continue;
-            eng::audio().playEffect(kClick);
+            plumbrix::play(kClick);
             capsules[slot]->setTag(kSteerable);
             drag = true;
         }

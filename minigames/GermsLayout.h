@@ -3,9 +3,8 @@
 // position rules, the specks, the laser balls and the sounds.
 #include <array>
 #include <cstdint>
-#include <cstdio>
-#include <string>
 
+#include "app/Numbered.h"
 #include "app/PieceTable.h"
 #include "engine/base/Geometry.h"
 
@@ -81,13 +80,6 @@ inline constexpr std::array<pieces::Row<Part>, std::size_t(Part::Count)> kParts{
     {.id = Part::Rainbow, .source = Source::Particles, .image = "rainbow magicals.plist", .z = 5, .at = {0.5f, 0.5f}},
 }};
 // clang-format on
-
-/// A "%d" file name with its number filled in.
-inline std::string numbered(const char* format, int n) {
-    char name[128];
-    std::snprintf(name, sizeof name, format, n);
-    return name;
-}
 
 // ---- germs ----
 inline constexpr int kGermCount = 8;

@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "app/PieceTable.h"
+#include "app/Sounds.h"
 #include "engine/actions/Action.h"
 #include "engine/audio/Audio.h"
 #include "engine/base/Log.h"
@@ -22,7 +23,6 @@ using pieces::Place;
 constexpr pieces::Piece kBackground{.image = "hairtransplantscene/bg.png", .at = {0.5f, 0.5f}};
 constexpr const char* kSquashed = "liceminigame/2.png";
 constexpr const char* kMusic = "sounds/licebgmusic.wav";
-constexpr const char* kSquashSound = "sounds/licekillsound.wav";
 
 constexpr int kLice = 15;
 
@@ -77,9 +77,7 @@ bool LiceMiniGame::init() {
 void LiceMiniGame::addlouse(int tag) {
     const Louse& l = kLouseMoves;
     eng::Sprite* louse = pieces::add(*this, lousePiece(GetrandomGermPosition(), tag), winsize);
-    louse->runAction(eng::RepeatForever::create(
-        eng::Sequence::create({eng::ScaleTo::create(l.pulseLowTime, l.pulseLow),
-                               eng::ScaleTo::create(l.pulseHighTime, l.pulseHigh)})));
+    louse->runAction(pulse(l.pulseLowTime, l.pulseLow, l.pulseHighTime, l.pulseHigh));
     const eng::Vec2 target = GetrandomGermPosition();
     const float time = eng::Random::uniform() * l.crawlMax;
     louse->runAction(eng::Sequence::create(
@@ -127,7 +125,7 @@ void LiceMiniGame::Killgerms(eng::Vec2 point) {
     squashed->runAction(eng::Spawn::create(
         {eng::EaseBounceOut::create(eng::ScaleTo::create(kSquash.grow, kSquash.scale)),
          eng::FadeOut::create(kSquash.fade)}));
-    eng::audio().playEffect(kSquashSound);
+    play(sounds::kLiceKill);
 }
 
 void LiceMiniGame::onTouchesBegan(const eng::Touches& touches) {

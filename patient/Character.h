@@ -23,6 +23,11 @@ public:
     /// The figure, built for SelectionScene::characterselected on the first call after start
     /// or after destroyView.
     static Character* getInstance();
+    /// The shared figure as a station's piece table asks for its given figure row.
+    template <class Id>
+    static eng::Node* given(Id) {
+        return getInstance();
+    }
     /// Detaches the figure from its layer if it still has one (stopping its actions), removes
     /// every piece and drops the figure. Safe with no figure and with a figure whose scene was
     /// already discarded.
@@ -38,6 +43,8 @@ public:
     void openmouthandeyes();
     /// Scale up about the origin and shift so the head fills the screen, over 1 s.
     void characterzoomin();
+    /// The figure's entrance at a station that shows the head: zoom in, then blink.
+    void arrive();
     void hidelice();
     void hidehairdots();
     void hidemarkerdots();
@@ -92,6 +99,8 @@ protected:
     ~Character() override = default;
 
 private:
+    /// A new figure for `patient`, in the release pool like every factory's object.
+    static Character* create(int patient);
     void build(int patient);
     void makepoints(int patient);
     /// Makes the items of row `index` of the patient's rows and keeps them.

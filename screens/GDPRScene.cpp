@@ -38,15 +38,13 @@ constexpr float kSlideSeconds = 0.7f;
 eng::Scene* GDPRScene::createScene(int accountTag, eng::Scene* next) {
     currentAccountTag = accountTag;
     holdSceneName(next);
-    return plumbrix::createScene<GDPRScene>();
+    return Screen<GDPRScene>::createScene();
 }
 
 bool GDPRScene::init() {
     if (!beginSetup()) return false;
     if (eng::settings().getBool(kUserConsentKey)) {
-        runAction(
-            eng::Sequence::create({eng::DelayTime::create(kLeadOnDelay),
-                                   eng::CallFunc::create([this] { isAgreeButtonClicked(); })}));
+        runAction(after(kLeadOnDelay, [this] { isAgreeButtonClicked(); }));
     } else {
         getUserConsent();
     }

@@ -4,6 +4,7 @@
 
 #include "app/Chain.h"
 #include "app/PieceTable.h"
+#include "app/Sounds.h"
 #include "engine/actions/Action.h"
 #include "engine/audio/Audio.h"
 #include "engine/base/Log.h"
@@ -42,8 +43,7 @@ constexpr std::array<pieces::Binding<LastScene, Part>, int(Part::Count)> kMember
 }};
 static_assert(pieces::checked(kParts, kMembers));
 
-constexpr const char* kPreloadedClick = "btn_clicksound.wav";
-constexpr const char* kReplaySounds[] = {"sounds/btnclick.wav", "sounds/next_patient.mp3"};
+constexpr const char* kReplaySounds[] = {sounds::kButtonClick, "sounds/next_patient.mp3"};
 
 }  // namespace
 
@@ -53,20 +53,20 @@ bool LastScene::init() {
     pieces::build(*this, *this, kParts, kMembers, winsize, SelectionScene::characterselected,
                   [this](Part part) -> eng::Node* {
                       if (part == Part::ReplayMenu) return eng::Menu::create();
-                      if (part == Part::Figure) return Character::getInstance();
+                      if (part == Part::Figure) return Character::given(part);
                       const char* image = kParts[int(Part::Replay)].image;
                       return eng::MenuItemImage::create(
                           image, image, image, [this](eng::Node* s) { replaybtnTapped(s); });
                   });
 
-    eng::audio().preloadEffect(kPreloadedClick);
+    eng::audio().preloadEffect(sounds::kPreloadedClick);
     finishSetup();
     return true;
 }
 
 void LastScene::replaybtnTapped(eng::Node*) {
     eng::log("closing screen: replay tapped");
-    for (const char* sound : kReplaySounds) eng::audio().playEffect(sound);
+    for (const char* sound : kReplaySounds) play(sound);
     replaceWith(ScreenId::Selection);
 }
 
@@ -78,9 +78,7 @@ void LastScene::onBackKey() {
 void LastScene::onExit() {
     ScreenLayer::onExit();
     // The next patient gets a fresh figure, however this screen is left.
-    if (Character::INSTANCE && Character::INSTANCE->getParent() == this)
-        removeChild(Character::INSTANCE.get());
-    Character::destroyView();
+    Character::destroyView();  // off this layer first
 }
 
 }  // namespace plumbrix

@@ -6,6 +6,7 @@
 #include "app/Host.h"
 #include "app/Links.h"
 #include "app/PieceTable.h"
+#include "app/Sounds.h"
 #include "engine/actions/Action.h"
 #include "engine/audio/Audio.h"
 #include "engine/base/Log.h"
@@ -80,8 +81,6 @@ constexpr pieces::Piece kPrivacyMenu{.source = Source::Given, .place = Place::Po
 constexpr pieces::Piece kPrivacy{
     .source = Source::Given, .image = "main/quorvy.png", .at = {0.92f, 0.05f}, .tag = 1};
 
-constexpr const char* kPreloadedClick = "btn_clicksound.wav";
-constexpr const char* kClick = "sounds/btnclick.wav";
 constexpr float kMusicVolume = 0.1f;
 
 // Pop open: 1.1, 0.9, 1 in 0.1 s each. Close: swell to 1.2, then shrink away, 0.1 s each.
@@ -119,7 +118,7 @@ bool MainMenuScene::init() {
         }
     });
 
-    eng::audio().preloadEffect(kPreloadedClick);
+    eng::audio().preloadEffect(sounds::kPreloadedClick);
     eng::audio().setMusicVolume(kMusicVolume);
 
     finishSetup();
@@ -138,20 +137,20 @@ void MainMenuScene::CreatePrivacyPolicyButton() {
 
 void MainMenuScene::playbtnTapped(eng::Node*) {
     eng::log("main menu: play tapped");
-    eng::audio().playEffect(kClick);
+    play(sounds::kButtonClick);
     replaceWith(ScreenId::Selection);
 }
 
 void MainMenuScene::morefunbtnTapped(eng::Node*) {
     eng::log("main menu: more games tapped");
     openURL(std::string(kLinks.moreGames));
-    eng::audio().playEffect(kClick);
+    play(sounds::kButtonClick);
 }
 
 void MainMenuScene::rateusbtnTapped(eng::Node*) {
     eng::log("main menu: rate tapped");
     openURL(std::string(kLinks.rate));
-    eng::audio().playEffect(kClick);
+    play(sounds::kButtonClick);
 }
 
 void MainMenuScene::OnPrivacyPolicyButtonClicked(eng::Node* sender) {

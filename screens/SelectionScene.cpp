@@ -5,6 +5,7 @@
 #include "app/Chain.h"
 #include "app/Host.h"
 #include "app/PieceTable.h"
+#include "app/Sounds.h"
 #include "engine/actions/Action.h"
 #include "engine/audio/Audio.h"
 #include "engine/base/Log.h"
@@ -50,13 +51,12 @@ constexpr float kToCureFade = 0.0f;
 
 bool SelectionScene::init() {
     if (!beginSetup()) return false;
-    runAction(eng::Sequence::create(
-        {eng::DelayTime::create(kAdDelay), eng::CallFunc::create([this] { ShowAd(); })}));
+    runAction(after(kAdDelay, [this] { ShowAd(); }));
 
     // Patient 1's picture whatever was chosen before.
     pieces::build(*this, *this, kParts, kMembers, winsize);
 
-    eng::audio().playEffect(kChooseSound);
+    play(kChooseSound);
     finishSetup();
     return true;
 }
@@ -78,7 +78,7 @@ void SelectionScene::onTouchesBegan(const eng::Touches& touches) {
             createcharacter();
         }
     }
-    if (donebtn->getBoundingBox().containsPoint(p) && donebtn->isVisible()) changescene();
+    if (hit(donebtn, p)) changescene();
 }
 
 void SelectionScene::createcharacter() {
@@ -103,8 +103,7 @@ void SelectionScene::onBackKey() {
 }
 
 const char* patientMusic() {
-    return SelectionScene::characterselected == 1 ? "sounds/manbgmusic.wav"
-                                                  : "sounds/girlbgmusic.wav";
+    return SelectionScene::characterselected == 1 ? sounds::kPatient1Music : sounds::kPatient2Music;
 }
 
 void playPatientMusic() {

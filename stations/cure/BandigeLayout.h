@@ -114,11 +114,7 @@ inline constexpr std::array<int, 8> kStripOrder{8, 7, 6, 5, 4, 3, 2, 1};
 inline constexpr float kStripGrow = 1.0f;
 
 // ---- sounds ----
-inline constexpr const char* kToolSelect = "sounds/toolselect.mp3";
 inline constexpr const char* kShowerSound = "sounds/shower_sound.wav";
 inline constexpr const char* kSoapSound = "sounds/soap rub.wav";
-inline constexpr const char* kSparkle = "sounds/sparkle.wav";
-inline constexpr const char* kPadClick = "sounds/btn_clicksound.wav";
-inline constexpr const char* kNextClick = "sounds/nextbtnclick.mp3";
 
 }  // namespace plumbrix::bandage

@@ -160,7 +160,6 @@ private:
     void droptest();
     void dandrufftest();
     void countcream();
-    bool hit(const eng::Node* node, eng::Vec2 point) const;
     /// A point of `from`'s space in `to`'s space (through the scene).
     static eng::Vec2 across(const eng::Node& from, eng::Vec2 point, const eng::Node& to);
     eng::Vec2 leftof(const eng::Node& node, float widths) const;

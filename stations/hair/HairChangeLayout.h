@@ -80,7 +80,4 @@ inline constexpr uint8_t kOpaque = 255;
 inline constexpr float kAdDelay = 0.2f;
 inline constexpr const char* kAdPlacement = "last";
 
-inline constexpr const char* kSparkle = "sounds/sparkle.wav";
-inline constexpr const char* kNextClick = "sounds/nextbtnclick.mp3";
-
 }  // namespace plumbrix::hairchange

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "app/PieceTable.h"
+#include "app/Sounds.h"
 #include "engine/base/Geometry.h"
 
 namespace plumbrix::haircut {
@@ -106,7 +107,7 @@ struct MarkerStep {
     float fade;  ///< seconds
 };
 inline constexpr std::array<MarkerStep, 5> kMarkerSteps{{
-    {1, "sounds/toolselect.mp3", {0.49375f, 0.391667f}, 0, 0},
+    {1, sounds::kToolSelect, {0.49375f, 0.391667f}, 0, 0},
     {2, nullptr, {0.659375f, 0.392709f}, 1, 2},
     {3, nullptr, {0.654688f, 0.365625f}, 2, 1},
     {4, nullptr, {0.490625f, 0.367708f}, 3, 2},
@@ -120,7 +121,7 @@ struct CutterStep {
     eng::Vec2 to;
 };
 inline constexpr std::array<CutterStep, 5> kCutterSteps{{
-    {1, "sounds/toolselect.mp3", {0.4625f, 0.372917f}},
+    {1, sounds::kToolSelect, {0.4625f, 0.372917f}},
     {2, nullptr, {0.629687f, 0.371875f}},
     {3, nullptr, {0.626562f, 0.345834f}},
     {4, nullptr, {0.465626f, 0.344792f}},
@@ -187,12 +188,8 @@ struct Timings {
 inline constexpr Timings kTimes{};
 
 // ---- sounds ----
-inline constexpr const char* kCapSound = "sounds/bottle opening sound.mp3";
-inline constexpr const char* kMarkerClick = "sounds/btn_clicksound.wav";
 inline constexpr const char* kCutSound = "sounds/skinopen cutting.wav";
-inline constexpr const char* kToolSelect = "sounds/toolselect.mp3";
 inline constexpr const char* kMachineSound = "sounds/xray sound.wav";
-inline constexpr const char* kDropSound = "sounds/btnclick.wav";
 
 inline constexpr const char* kAdPlacement = "mid";
 

@@ -75,7 +75,6 @@ struct Timings {
 };
 inline constexpr Timings kTimes{};
 
-inline constexpr const char* kClick = "sounds/btnclick.wav";
 inline constexpr const char* kStitch = "sounds/stitch.wav";
 
 }  // namespace plumbrix::hairdots

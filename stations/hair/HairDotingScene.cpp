@@ -1,8 +1,8 @@
 #include "stations/hair/HairDotingScene.h"
 
 #include "app/Chain.h"
+#include "app/Sounds.h"
 #include "engine/actions/Action.h"
-#include "engine/audio/Audio.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
 #include "patient/Character.h"
@@ -15,14 +15,14 @@ using namespace hairdots;
 namespace {
 
 constexpr std::array<pieces::Binding<HairDotingScene, Part>, int(Part::Count)> kMembers{{
-    pieces::bind<&HairDotingScene::background>(Part::Background),
+    pieces::bind<&HairDotingScene::background, HairDotingScene>(Part::Background),
     pieces::bind<&HairDotingScene::character>(Part::Figure),
-    pieces::bind<&HairDotingScene::table>(Part::Table),
-    pieces::bind<&HairDotingScene::tray>(Part::Tray),
+    pieces::bind<&HairDotingScene::table, HairDotingScene>(Part::Table),
+    pieces::bind<&HairDotingScene::tray, HairDotingScene>(Part::Tray),
     pieces::bind<&HairDotingScene::tableinjector>(Part::TableInjector),
     pieces::bind<&HairDotingScene::injector>(Part::Injector),
     pieces::bind<&HairDotingScene::handhint>(Part::HandHint),
-    pieces::bind<&HairDotingScene::nextbtn>(Part::NextButton),
+    pieces::bind<&HairDotingScene::nextbtn, HairDotingScene>(Part::NextButton),
 }};
 static_assert(pieces::checked(kParts, kMembers));
 
@@ -30,27 +30,20 @@ static_assert(pieces::checked(kParts, kMembers));
 
 bool HairDotingScene::init() {
     if (!beginSetup()) return false;
-    setBackKeyEnabled(true);
-    pieces::build(
-        *this, *this, kParts, kMembers, winsize, 1, [](Part) { return Character::getInstance(); },
-        [this](Part part, eng::Node&) {
-            if (part == Part::Figure) showpatient();
-        });
+    pieces::build(*this, *this, kParts, kMembers, winsize, 1, Character::given<Part>,
+                  [this](Part part, eng::Node&) {
+                      if (part == Part::Figure) showpatient();
+                  });
     finishSetup();
     return true;
 }
 
 void HairDotingScene::showpatient() {
-    character->characterzoomin();
+    character->arrive();
     character->hidebandige();
     character->hidehairdots();
-    character->blinkeyes();
     character->plantedhair->setOpacity(0);
     for (eng::Sprite* oil : character->oilpieces) oil->setOpacity(0);
-}
-
-bool HairDotingScene::hit(const eng::Node* node, eng::Vec2 point) const {
-    return node->isVisible() && node->getBoundingBox().containsPoint(point);
 }
 
 eng::Vec2 HairDotingScene::dotinworld(int spot) const {
@@ -96,12 +89,12 @@ void HairDotingScene::onBackKey() {
 void HairDotingScene::takeinjector() {
     tableinjector->setVisible(false);
     injector->setVisible(true);
-    eng::audio().playEffect(kClick);
+    play(sounds::kButtonClick);
 }
 
 void HairDotingScene::tapnext() {
     eng::log("hair dots: next");
-    eng::audio().playEffect(kClick);
+    play(sounds::kButtonClick);
     replaceWithFade(ScreenId::HairTransplant, 0.0f);
 }
 
@@ -131,7 +124,7 @@ void HairDotingScene::MoveGerms(eng::Node* node) {
         node->runAction(eng::Sequence::create(
             {eng::MoveTo::create(kTimes.jabDown, p), eng::MoveBy::create(kTimes.jabUp, kTimes.lift),
              eng::CallFuncN::create([this](eng::Node* n) { MoveGerms(n); })}));
-        eng::audio().playEffect(kStitch);
+        play(kStitch);
         return;
     }
     if (spotindex == kLastSpot) {

@@ -77,7 +77,6 @@ inline constexpr float kAdDelay = 0.2f;
 inline constexpr const char* kAdPlacement = "mid";
 
 // ---- sounds ----
-inline constexpr const char* kClick = "sounds/btnclick.wav";
 inline constexpr const char* kDropSound = "sounds/dropsound.mp3";
 
 }  // namespace plumbrix::oil

@@ -5,7 +5,7 @@
 #include <array>
 #include <vector>
 
-#include "app/Screen.h"
+#include "app/Station.h"
 #include "engine/scene/ParticleSystem.h"
 #include "engine/scene/Sprite.h"
 
@@ -13,7 +13,7 @@ namespace plumbrix {
 
 class Character;
 
-class HairOilScene : public Screen<HairOilScene> {
+class HairOilScene : public Station<HairOilScene> {
 public:
     bool init() override;
     void onTouchesBegan(const eng::Touches& touches) override;
@@ -38,9 +38,6 @@ public:
 
     /// The patient figure this layer shows.
     Character* character = nullptr;
-    eng::Sprite* background = nullptr;
-    eng::Sprite* table = nullptr;
-    eng::Sprite* tray = nullptr;
     eng::Sprite* bottle = nullptr;
     eng::Sprite* tablet = nullptr;
 

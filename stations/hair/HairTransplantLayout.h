@@ -181,9 +181,6 @@ inline constexpr uint8_t kHidden = 0;
 
 // ---- sounds ----
 inline constexpr const char* kMusic = "sounds/hairtransplantbg.wav";
-inline constexpr const char* kPickSound = "sounds/tuzerpicksound.mp3";
 inline constexpr const char* kPlantSound = "sounds/hairdropsound.mp3";
-inline constexpr const char* kStealSound = "sounds/licekillsound.wav";
-inline constexpr const char* kButtonSound = "sounds/nextbtnclick.mp3";
 
 }  // namespace plumbrix::transplant

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "app/Chain.h"
+#include "app/Sounds.h"
 #include "engine/actions/Action.h"
 #include "engine/audio/Audio.h"
 #include "engine/base/Log.h"
@@ -78,9 +79,7 @@ void HairTransplantScene::buildlice() {
         pieces::Piece piece = pieces::at(kLouse, GetrandomGermPosition());
         piece.tag = n;
         eng::Sprite* louse = pieces::add(*this, piece, winsize);
-        louse->runAction(eng::RepeatForever::create(
-            eng::Sequence::create({eng::ScaleTo::create(kLice.pulseIn, kLice.pulseScale),
-                                   eng::ScaleTo::create(kLice.pulseOut, kLouse.look.scale)})));
+        louse->runAction(pulse(kLice.pulseIn, kLice.pulseScale, kLice.pulseOut, kLouse.look.scale));
         const eng::Vec2 target = GetrandomGermPosition();
         const float duration = eng::Random::uniform() * kLice.moveMax;
         louse->runAction(eng::Sequence::create(
@@ -141,7 +140,7 @@ void HairTransplantScene::pickup() {
         const eng::Vec2 tip = tweezers->convertToWorldSpace(heldhair->getPosition());
         if (!hair->getBoundingBox().containsPoint(tip)) continue;
         heldhair->setVisible(true);
-        eng::audio().playEffect(kPickSound);
+        play(sounds::kTweezersPick);
     }
 }
 
@@ -156,20 +155,20 @@ void HairTransplantScene::plant(std::size_t spot) {
     hair->runAction(eng::MoveBy::create(kPlanted.sinkTime, ofWindow(kPlanted.sink)));
     plantedcount += 1;
     if (plantedcount == kSpotCount) stopgermsandchagescene();
-    eng::audio().playEffect(kPlantSound);
+    play(kPlantSound);
     eng::log("hair transplant: %d planted", plantedcount);
 }
 
 void HairTransplantScene::tryagain() {
-    eng::audio().stopAllEffects();
-    eng::audio().playEffect(kButtonSound);
+    stopAllEffects();
+    play(sounds::kNextClick);
     tryagainbtn->setOpacity(kHidden);
     replaceWith(ScreenId::HairTransplant);
 }
 
 void HairTransplantScene::skip() {
-    eng::audio().stopAllEffects();
-    eng::audio().playEffect(kButtonSound);
+    stopAllEffects();
+    play(sounds::kNextClick);
     skipbtn->setOpacity(kHidden);
     replaceWithFade(ScreenId::HairOil, 0.0f);
 }
@@ -210,7 +209,7 @@ void HairTransplantScene::createlicehair(eng::Node* node) {
     const eng::Vec2 at{size.height * kStolen.xOfHeight, size.width * kStolen.yOfWidth};
     eng::Sprite* hair = pieces::add(*node, pieces::at(kStolenHair, at), winsize);
     hair->runAction(eng::ScaleTo::create(kStolen.settle, 1.0f));
-    eng::audio().playEffect(kStealSound);
+    play(sounds::kLiceKill);
 }
 
 // ---- countdown and end ----
@@ -221,7 +220,7 @@ void HairTransplantScene::settime(float) {
         timeleft = 0;
         // The countdown and the lice check; the lice and a running wait go on.
         unscheduleAllCallbacks();
-        eng::audio().stopAllEffects();
+        stopAllEffects();
         showgui();
     }
     showtime();
@@ -245,8 +244,7 @@ void HairTransplantScene::stopgermsandchagescene() {
         louse->stopAllActions();
         louse->runAction(eng::FadeOut::create(kLiceFade));
     }
-    runAction(eng::Sequence::create(
-        {eng::DelayTime::create(kChangeWait), eng::CallFunc::create([this] { changeScene(); })}));
+    runAction(after(kChangeWait, [this] { changeScene(); }));
 }
 
 void HairTransplantScene::changeScene() {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/Sounds.h"
 #include "minigames/CapsuleGame.h"
 #include "tests/game/Harness.h"
 
@@ -533,7 +534,7 @@ TEST_F(CapsuleTest, TheScoreReadsTwoZerosUntilTheFirstPointThenCountsWithoutALea
     slide({322, 793}, {240, 793});
     EXPECT_EQ(g->score, 1);
     EXPECT_EQ(g->scorelabel->getString(), "Score: 1");
-    EXPECT_EQ(h.audio().count(kSparkle), 1);
+    EXPECT_EQ(h.audio().count(sounds::kSparkle), 1);
     EXPECT_FALSE(g->cells[3]->isVisible());
     slide({240, 793}, {240, 806}, [&] { return capsule(1)->getTag() == CapsuleGame::kLocked; });
     h.advance(2.6f);
@@ -604,7 +605,7 @@ TEST_F(CapsuleTest, DraggedThroughEveryTubeTheCapsuleCollectsEveryCellAndWins) {
     for (const eng::Sprite* cell : g->cells) EXPECT_FALSE(cell->isVisible());
     EXPECT_EQ(g->score, 50);
     EXPECT_FALSE(g->play);
-    EXPECT_EQ(h.audio().count(kSparkle), 50);
+    EXPECT_EQ(h.audio().count(sounds::kSparkle), 50);
     EXPECT_TRUE(h.missingAssets().empty()) << h.missingAssets().front();
 }
 
