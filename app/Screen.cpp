@@ -5,6 +5,7 @@
 
 #include "app/Sounds.h"
 #include "engine/audio/Audio.h"
+#include "engine/base/Log.h"
 #include "engine/director/Director.h"
 
 namespace plumbrix {
@@ -25,6 +26,34 @@ void ScreenLayer::onExit() {
     for (unsigned id : loopingeffects) eng::audio().stopEffect(id);
     loopingeffects.clear();
     eng::Layer::onExit();
+}
+
+void ScreenLayer::onTouchesBegan(const eng::Touches& touches) {
+    const eng::Vec2 p = touchPoint(touches);
+    logtouch("began", p);
+    touchBegan(p);
+}
+
+void ScreenLayer::onTouchesMoved(const eng::Touches& touches) {
+    const eng::Vec2 p = touchPoint(touches);
+    logtouch("moved", p);
+    touchMoved(p);
+}
+
+void ScreenLayer::onTouchesEnded(const eng::Touches& touches) {
+    const eng::Vec2 p = touchPoint(touches);
+    logtouch("ended", p);
+    touchEnded(p);
+}
+
+void ScreenLayer::touchBegan(eng::Vec2) {}
+void ScreenLayer::touchMoved(eng::Vec2) {}
+void ScreenLayer::touchEnded(eng::Vec2) {}
+
+void ScreenLayer::logtouch(const char* phase, eng::Vec2 point) const {
+    if (!eng::debugLogEnabled()) return;
+    eng::log("%s: touch %s at (%.1f, %.1f)", eng::className(*this).c_str(), phase, point.x,
+             point.y);
 }
 
 void ScreenLayer::playLoop(unsigned& slot, const std::string& file) {

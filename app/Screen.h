@@ -27,8 +27,8 @@
 
 namespace plumbrix {
 
-/// The base of every screen layer: `winsize`, the common start and end of setup, and the
-/// looping effects the screen started, which end with it.
+/// The base of every screen layer: `winsize`, the common start and end of setup, the touch
+/// hooks, and the looping effects the screen started, which end with it.
 class ScreenLayer : public eng::Layer {
 public:
     /// The window size read at setup (design points, 640 x 960).
@@ -41,6 +41,13 @@ public:
     /// Stops the screen's looping effects that are still going, whichever way it is left
     /// (replaced, covered by a pushed scene, faded out). Overrides call it first.
     void onExit() override;
+
+    /// The engine's touch hooks, the same for every screen: the set's touch point in the scene
+    /// (touchPoint), a debug line, then the screen's handler of that phase. A cancelled set
+    /// ends the touch, as the engine's layer does.
+    void onTouchesBegan(const eng::Touches& touches) final;
+    void onTouchesMoved(const eng::Touches& touches) final;
+    void onTouchesEnded(const eng::Touches& touches) final;
 
 protected:
     /// The engine layer's own setup, then `winsize`. False when the engine layer fails.
@@ -57,6 +64,13 @@ protected:
     void stopAllEffects();
 
 private:
+    /// A screen's handlers of one touch, at `point` in scene coordinates; by default nothing.
+    virtual void touchBegan(eng::Vec2 point);
+    virtual void touchMoved(eng::Vec2 point);
+    virtual void touchEnded(eng::Vec2 point);
+    /// The debug line of a touch phase at `point`, naming the screen.
+    void logtouch(const char* phase, eng::Vec2 point) const;
+
     /// Ids of the loops this screen started and has not stopped itself.
     std::vector<unsigned> loopingeffects;
 };

@@ -102,9 +102,7 @@ void GermsLayer::startpieces() {
     rainbow->stopSystem();
 }
 
-void GermsLayer::onTouchesBegan(const eng::Touches& touches) {
-    eng::Vec2 p = touchPoint(touches);
-    eng::log("germs: touch began at (%.1f, %.1f)", p.x, p.y);
+void GermsLayer::touchBegan(eng::Vec2 p) {
     if (gundrag && hit(germgun, p)) germgun->setTag(1);
     if (hit(ballgun, p)) ballgun->setTag(1);
     if (germgun->isVisible() && claw->getOpacity() == kClawResting &&
@@ -123,9 +121,7 @@ void GermsLayer::onTouchesBegan(const eng::Touches& touches) {
     }
 }
 
-void GermsLayer::onTouchesMoved(const eng::Touches& touches) {
-    eng::Vec2 p = touchPoint(touches);
-    eng::log("germs: touch moved to (%.1f, %.1f)", p.x, p.y);
+void GermsLayer::touchMoved(eng::Vec2 p) {
     // Neither gun is bounded: either can be dragged past the screen's edge.
     if (gundrag && germgun->isVisible() && germgun->getTag() == 1)
         germgun->setPosition(p.x, germgun->getPositionY());
@@ -137,9 +133,7 @@ void GermsLayer::onTouchesMoved(const eng::Touches& touches) {
     }
 }
 
-void GermsLayer::onTouchesEnded(const eng::Touches& touches) {
-    eng::Vec2 p = touchPoint(touches);
-    eng::log("germs: touch ended at (%.1f, %.1f)", p.x, p.y);
+void GermsLayer::touchEnded(eng::Vec2) {
     if (gundrag && germgun->isVisible() && germgun->getTag() == 1) germgun->setTag(0);
     if (ballgun->isVisible() && ballgun->getTag() == 1) ballgun->setTag(0);
     if (vacuum->getTag() == 1) {

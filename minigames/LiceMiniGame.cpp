@@ -128,13 +128,12 @@ void LiceMiniGame::Killgerms(eng::Vec2 point) {
     play(sounds::kLiceKill);
 }
 
-void LiceMiniGame::onTouchesBegan(const eng::Touches& touches) {
-    const eng::Vec2 p = convertToNodeSpace(touchPoint(touches));
-    eng::log("lice hunt: touch began (%.1f, %.1f)", p.x, p.y);
+void LiceMiniGame::touchBegan(eng::Vec2 point) {
+    const eng::Vec2 p = convertToNodeSpace(point);
     Killgerms(p);
 }
 
-void LiceMiniGame::onTouchesEnded(const eng::Touches&) {
+void LiceMiniGame::touchEnded(eng::Vec2) {
     if (squashcount != kLice) return;
     squashcount = 0;
     eng::log("lice hunt: all lice squashed, back to the cure station");

@@ -171,9 +171,9 @@ void MainMenuScene::onBackKey() {
     showChartBoostInterstital("quit");
 }
 
-void MainMenuScene::onTouchesBegan(const eng::Touches& touches) {
+void MainMenuScene::touchBegan(eng::Vec2 point) {
     if (quitquestion->getScale() < 1.0f) return;
-    const eng::Vec2 p = quitquestion->convertToNodeSpace(touchPoint(touches));
+    const eng::Vec2 p = quitquestion->convertToNodeSpace(point);
     if (yesbtn->getBoundingBox().containsPoint(p)) {
         eng::log("main menu: quit");
         eng::Director::get().end();

@@ -12,7 +12,6 @@ namespace plumbrix {
 class MainMenuScene : public Screen<MainMenuScene> {
 public:
     bool init() override;
-    void onTouchesBegan(const eng::Touches& touches) override;
     void onBackKey() override;
 
     void playbtnTapped(eng::Node* sender);
@@ -31,6 +30,9 @@ public:
     eng::Sprite* nobtn = nullptr;
     eng::Sprite* yesbtn = nullptr;
     eng::MenuItem* privacybtn = nullptr;
+
+private:
+    void touchBegan(eng::Vec2 point) override;
 };
 
 }  // namespace plumbrix

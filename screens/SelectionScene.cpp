@@ -61,9 +61,7 @@ bool SelectionScene::init() {
     return true;
 }
 
-void SelectionScene::onTouchesBegan(const eng::Touches& touches) {
-    const eng::Vec2 p = touchPoint(touches);
-    eng::log("selection: touch at (%.1f, %.1f)", p.x, p.y);
+void SelectionScene::touchBegan(eng::Vec2 p) {
     if (rightarrow->getBoundingBox().containsPoint(p)) {
         characterselected += 1;
         if (characterselected > 1) {

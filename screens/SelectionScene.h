@@ -12,7 +12,6 @@ public:
     static int characterselected;
 
     bool init() override;
-    void onTouchesBegan(const eng::Touches& touches) override;
     void onBackKey() override;
 
     /// Redraws the picture for `characterselected` and shows the done button.
@@ -27,6 +26,9 @@ public:
     eng::Sprite* leftarrow = nullptr;
     eng::Sprite* tv = nullptr;
     eng::Sprite* donebtn = nullptr;
+
+private:
+    void touchBegan(eng::Vec2 point) override;
 };
 
 /// The selected patient's music: "sounds/manbgmusic.wav" for patient 1, else

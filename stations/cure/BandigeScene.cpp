@@ -62,25 +62,19 @@ void BandigeScene::tunewater() {
 
 // ---- touches ----
 
-void BandigeScene::onTouchesBegan(const eng::Touches& touches) {
-    eng::Vec2 p = touchPoint(touches);
-    eng::log("bandage: touch began at (%.1f, %.1f)", p.x, p.y);
+void BandigeScene::touchBegan(eng::Vec2 p) {
     if (showerenabled && hit(shower, p)) takeshower();
     if (soapenabled && hit(soap, p)) takesoap();
     if (plasterenabled && hit(plasterpad, p)) tapplasterpad();
     if (hit(nextbtn, p)) tapnext();
 }
 
-void BandigeScene::onTouchesMoved(const eng::Touches& touches) {
-    eng::Vec2 p = touchPoint(touches);
-    eng::log("bandage: touch moved to (%.1f, %.1f)", p.x, p.y);
+void BandigeScene::touchMoved(eng::Vec2 p) {
     if (showerenabled && shower->getTag() == 1) moveshower(p);
     if (soap->isVisible() && soap->getTag() == 1) movesoap(p);
 }
 
-void BandigeScene::onTouchesEnded(const eng::Touches& touches) {
-    eng::Vec2 p = touchPoint(touches);
-    eng::log("bandage: touch ended at (%.1f, %.1f)", p.x, p.y);
+void BandigeScene::touchEnded(eng::Vec2) {
     if (showerenabled && shower->getTag() == 1) {
         shower->setTag(0);
         showerwater->stopSystem();

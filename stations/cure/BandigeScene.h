@@ -14,9 +14,6 @@ class Character;
 class BandigeScene : public Station<BandigeScene> {
 public:
     bool init() override;
-    void onTouchesBegan(const eng::Touches& touches) override;
-    void onTouchesMoved(const eng::Touches& touches) override;
-    void onTouchesEnded(const eng::Touches& touches) override;
     void onBackKey() override;
 
     /// A soap bubble at `point`, kept in `bubbles`.
@@ -52,6 +49,9 @@ public:
     eng::Sprite* plasterpad = nullptr;
 
 private:
+    void touchBegan(eng::Vec2 point) override;
+    void touchMoved(eng::Vec2 point) override;
+    void touchEnded(eng::Vec2 point) override;
     void posepatient();
     void tunewater();
     void takeshower();

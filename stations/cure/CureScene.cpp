@@ -164,9 +164,8 @@ int CureScene::patient() const {
 
 // ---- touches ----
 
-void CureScene::onTouchesBegan(const eng::Touches& touches) {
-    const eng::Vec2 p = convertToNodeSpace(touchPoint(touches));
-    eng::log("cure station: touch began (%.1f, %.1f)", p.x, p.y);
+void CureScene::touchBegan(eng::Vec2 point) {
+    const eng::Vec2 p = convertToNodeSpace(point);
     if (toolinhand == 0 && tubeenabled && hit(tube, p)) {
         toolinhand = 1;
         tube->setTag(cure::kHeld);
@@ -198,17 +197,14 @@ void CureScene::onTouchesBegan(const eng::Touches& touches) {
     }
 }
 
-void CureScene::onTouchesMoved(const eng::Touches& touches) {
-    const eng::Vec2 p = convertToNodeSpace(touchPoint(touches));
-    eng::log("cure station: touch moved (%.1f, %.1f)", p.x, p.y);
+void CureScene::touchMoved(eng::Vec2 point) {
+    const eng::Vec2 p = convertToNodeSpace(point);
     dragscissors(p);
     for (Tool tool : kMoveOrder) dragtool(tool, p);
     rubcream(p);
 }
 
-void CureScene::onTouchesEnded(const eng::Touches& touches) {
-    const eng::Vec2 p = convertToNodeSpace(touchPoint(touches));
-    eng::log("cure station: touch ended (%.1f, %.1f)", p.x, p.y);
+void CureScene::touchEnded(eng::Vec2) {
     if (scissorsenabled && scissors->getTag() == cure::kHeld) scissors->setTag(cure::kFree);
     for (Tool tool : kReleaseOrder) droptool(tool);
     movegermamchineinside();

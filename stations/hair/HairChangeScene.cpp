@@ -103,22 +103,13 @@ std::vector<eng::Sprite*> HairChangeScene::cardsat(eng::Vec2 p) const {
     return found;
 }
 
-void HairChangeScene::onTouchesBegan(const eng::Touches& touches) {
-    const eng::Vec2 p = touchPoint(touches);
-    eng::log("hair style: touch began at (%.1f, %.1f)", p.x, p.y);
+void HairChangeScene::touchBegan(eng::Vec2 p) {
     // A touch that starts a scroll chooses the card under it as well.
     for (eng::Sprite* card : cardsat(p)) choose(card);
     if (hit(nextbtn, p)) tapnext();
 }
 
-void HairChangeScene::onTouchesMoved(const eng::Touches& touches) {
-    const eng::Vec2 p = touchPoint(touches);
-    eng::log("hair style: touch moved to (%.1f, %.1f)", p.x, p.y);
-}
-
-void HairChangeScene::onTouchesEnded(const eng::Touches& touches) {
-    const eng::Vec2 p = touchPoint(touches);
-    eng::log("hair style: touch ended at (%.1f, %.1f)", p.x, p.y);
+void HairChangeScene::touchEnded(eng::Vec2 p) {
     // A card left by a scroll stays grown.
     for (eng::Sprite* card : cardsat(p))
         card->runAction(eng::ScaleTo::create(kCardScale.shrinkTime, kCardScale.released));

@@ -15,9 +15,6 @@ class Character;
 class HairChangeScene : public Station<HairChangeScene> {
 public:
     bool init() override;
-    void onTouchesBegan(const eng::Touches& touches) override;
-    void onTouchesMoved(const eng::Touches& touches) override;
-    void onTouchesEnded(const eng::Touches& touches) override;
     void onBackKey() override;
 
     /// The "last" interstitial.
@@ -34,6 +31,8 @@ public:
     eng::Sprite* midbook = nullptr;
 
 private:
+    void touchBegan(eng::Vec2 point) override;
+    void touchEnded(eng::Vec2 point) override;
     /// The figure's pose here, once the figure is on the layer.
     void showpatient();
     /// The strip, its content sized, not yet placed.

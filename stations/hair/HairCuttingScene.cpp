@@ -82,9 +82,7 @@ bool HairCuttingScene::dragging(const Tool& tool) const {
     return tool.touchenabled && tool.node->isVisible() && tool.node->getTag() == 1;
 }
 
-void HairCuttingScene::onTouchesBegan(const eng::Touches& touches) {
-    eng::Vec2 p = touchPoint(touches);
-    eng::log("hair cutting: touch began at (%.1f, %.1f)", p.x, p.y);
+void HairCuttingScene::touchBegan(eng::Vec2 p) {
     // The marker is checked before the one on the table, so the touch that takes it does not
     // start a drag.
     if (usable(marker, p)) touchtool(marker, &HairCuttingScene::movemarker);
@@ -95,9 +93,7 @@ void HairCuttingScene::onTouchesBegan(const eng::Touches& touches) {
     if (usable(cutter2, p)) tapcutter2();
 }
 
-void HairCuttingScene::onTouchesMoved(const eng::Touches& touches) {
-    eng::Vec2 p = touchPoint(touches);
-    eng::log("hair cutting: touch moved to (%.1f, %.1f)", p.x, p.y);
+void HairCuttingScene::touchMoved(eng::Vec2 p) {
     if (dragging(marker)) dragtool(marker, p, &HairCuttingScene::movemarker);
     if (tweezers->getTag() == 1) {
         tweezers->setPosition(p);
@@ -107,9 +103,7 @@ void HairCuttingScene::onTouchesMoved(const eng::Touches& touches) {
     if (dragging(cutter)) dragtool(cutter, p, &HairCuttingScene::movecutter);
 }
 
-void HairCuttingScene::onTouchesEnded(const eng::Touches& touches) {
-    eng::Vec2 p = touchPoint(touches);
-    eng::log("hair cutting: touch ended at (%.1f, %.1f)", p.x, p.y);
+void HairCuttingScene::touchEnded(eng::Vec2) {
     // A tool let go short of the hair stays where it is.
     if (tweezers->getTag() == 1) tweezers->setTag(0);
     if (dragging(marker)) marker.node->setTag(0);

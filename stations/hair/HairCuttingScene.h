@@ -21,9 +21,6 @@ public:
     };
 
     bool init() override;
-    void onTouchesBegan(const eng::Touches& touches) override;
-    void onTouchesMoved(const eng::Touches& touches) override;
-    void onTouchesEnded(const eng::Touches& touches) override;
     void onBackKey() override;
 
     /// The "mid" interstitial.
@@ -65,6 +62,9 @@ public:
     eng::Sprite* handhint = nullptr;
 
 private:
+    void touchBegan(eng::Vec2 point) override;
+    void touchMoved(eng::Vec2 point) override;
+    void touchEnded(eng::Vec2 point) override;
     void build();
     void takemarker();
     void touchtool(Tool& tool, void (HairCuttingScene::*move)(int));

@@ -53,27 +53,21 @@ eng::Vec2 HairDotingScene::dotinworld(int spot) const {
 
 // ---- touches ----
 
-void HairDotingScene::onTouchesBegan(const eng::Touches& touches) {
-    eng::Vec2 p = touchPoint(touches);
-    eng::log("hair dots: touch began at (%.1f, %.1f)", p.x, p.y);
+void HairDotingScene::touchBegan(eng::Vec2 p) {
     // The injector is checked before the one on the table: taking it does not start a drag.
     if (injectortouchenabled && hit(injector, p)) injector->setTag(1);
     if (hit(tableinjector, p)) takeinjector();
     if (hit(nextbtn, p)) tapnext();
 }
 
-void HairDotingScene::onTouchesMoved(const eng::Touches& touches) {
-    eng::Vec2 p = touchPoint(touches);
-    eng::log("hair dots: touch moved to (%.1f, %.1f)", p.x, p.y);
+void HairDotingScene::touchMoved(eng::Vec2 p) {
     if (!injectortouchenabled || !injector->isVisible() || injector->getTag() != 1) return;
     injector->setPosition(p);
     eng::Vec2 dot = dotinworld(spotindex);
     if (injector->getBoundingBox().containsPoint(dot)) arrive(dot);
 }
 
-void HairDotingScene::onTouchesEnded(const eng::Touches& touches) {
-    eng::Vec2 p = touchPoint(touches);
-    eng::log("hair dots: touch ended at (%.1f, %.1f)", p.x, p.y);
+void HairDotingScene::touchEnded(eng::Vec2) {
     // Only while the injector can be used: a finger lifted during the jabs leaves it marked,
     // so the next drag anywhere moves it once the next spot is open.
     if (injectortouchenabled && injector->isVisible() && injector->getTag() == 1) {

@@ -12,9 +12,6 @@ class Character;
 class HairDotingScene : public Station<HairDotingScene> {
 public:
     bool init() override;
-    void onTouchesBegan(const eng::Touches& touches) override;
-    void onTouchesMoved(const eng::Touches& touches) override;
-    void onTouchesEnded(const eng::Touches& touches) override;
     void onBackKey() override;
 
     /// A random jab point in the current spot's area (x drawn first), in layer coordinates.
@@ -32,6 +29,9 @@ public:
     eng::Sprite* handhint = nullptr;
 
 private:
+    void touchBegan(eng::Vec2 point) override;
+    void touchMoved(eng::Vec2 point) override;
+    void touchEnded(eng::Vec2 point) override;
     /// The figure's pose here, once the figure is on the layer.
     void showpatient();
     void takeinjector();

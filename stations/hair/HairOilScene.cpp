@@ -71,15 +71,11 @@ void HairOilScene::ShowAd() {
 
 // ---- touches ----
 
-void HairOilScene::onTouchesBegan(const eng::Touches& touches) {
-    const eng::Vec2 p = touchPoint(touches);
-    eng::log("hair oil: touch began at (%.1f, %.1f)", p.x, p.y);
+void HairOilScene::touchBegan(eng::Vec2 p) {
     if (bottleenabled && bottle->getBoundingBox().containsPoint(p)) tapbottle();
 }
 
-void HairOilScene::onTouchesMoved(const eng::Touches& touches) {
-    const eng::Vec2 p = touchPoint(touches);
-    eng::log("hair oil: touch moved to (%.1f, %.1f)", p.x, p.y);
+void HairOilScene::touchMoved(eng::Vec2 p) {
     rub();
     if (tablet->getOpacity() == kOpaque && hit(tablet, p)) {
         tablet->setOpacity(kTabletTaken);
@@ -88,9 +84,7 @@ void HairOilScene::onTouchesMoved(const eng::Touches& touches) {
     }
 }
 
-void HairOilScene::onTouchesEnded(const eng::Touches& touches) {
-    const eng::Vec2 p = touchPoint(touches);
-    eng::log("hair oil: touch ended at (%.1f, %.1f)", p.x, p.y);
+void HairOilScene::touchEnded(eng::Vec2) {
     if (!drops.empty() && !tablet->isVisible() && drops.front()->getOpacity() == 0) oilingdone();
 }
 

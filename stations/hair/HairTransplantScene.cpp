@@ -91,27 +91,21 @@ void HairTransplantScene::buildlice() {
 
 // ---- touches ----
 
-void HairTransplantScene::onTouchesBegan(const eng::Touches& touches) {
-    const eng::Vec2 p = touchPoint(touches);
-    eng::log("hair transplant: touch began at (%.1f, %.1f)", p.x, p.y);
+void HairTransplantScene::touchBegan(eng::Vec2 p) {
     if (tweezers->getBoundingBox().containsPoint(p)) tweezers->setTag(1);
     if (tryagainbtn->getOpacity() == kShown && tryagainbtn->getBoundingBox().containsPoint(p))
         tryagain();
     if (skipbtn->getOpacity() == kShown && skipbtn->getBoundingBox().containsPoint(p)) skip();
 }
 
-void HairTransplantScene::onTouchesMoved(const eng::Touches& touches) {
-    const eng::Vec2 p = touchPoint(touches);
-    eng::log("hair transplant: touch moved to (%.1f, %.1f)", p.x, p.y);
+void HairTransplantScene::touchMoved(eng::Vec2 p) {
     if (timeleft <= 0) return;
     // Where the tweezers were before this move.
     pickup();
     if (tweezers->getTag() == 1) tweezers->setPosition(p);
 }
 
-void HairTransplantScene::onTouchesEnded(const eng::Touches& touches) {
-    const eng::Vec2 p = touchPoint(touches);
-    eng::log("hair transplant: touch ended at (%.1f, %.1f)", p.x, p.y);
+void HairTransplantScene::touchEnded(eng::Vec2 p) {
     for (std::size_t i = 0; i < spotcircles.size(); ++i) {
         eng::Sprite* circle = spotcircles[i];
         if (circle->isVisible() && heldhair->isVisible() &&
