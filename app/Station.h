@@ -1,7 +1,8 @@
 #pragma once
-// The room a station treats the patient in: the wall behind, the table and the tray, and the
-// next button that leads on, kept by every station the same way. A prop a station does not
-// have stays null. Rows bind them naming the station: pieces::bind<&X::table, X>(Part::Table).
+// The room a station treats the patient in (its rows are in app/Room.h): the wall behind, the
+// table and the tray, and the next button that leads on, kept by every station the same way. A
+// prop a station does not have stays null. Rows bind them naming the station:
+// pieces::bind<&X::table, X>(Part::Table).
 #include "app/Screen.h"
 
 namespace eng {

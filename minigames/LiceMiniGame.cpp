@@ -11,49 +11,15 @@
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
 #include "engine/director/Director.h"
+#include "minigames/LiceLayout.h"
 #include "patient/Character.h"
 #include "screens/SelectionScene.h"
 
 namespace plumbrix {
 
+using namespace lice;
+
 namespace {
-
-using pieces::Place;
-
-constexpr pieces::Piece kBackground{.image = "hairtransplantscene/bg.png", .at = {0.5f, 0.5f}};
-constexpr const char* kSquashed = "liceminigame/2.png";
-constexpr const char* kMusic = "sounds/licebgmusic.wav";
-
-constexpr int kLice = 15;
-
-struct Louse {
-    float pulseLow = 0.4f;
-    float pulseLowTime = 0.35f;
-    float pulseHigh = 0.5f;
-    float pulseHighTime = 0.25f;
-    float crawlMax = 2.0f;  ///< a crawl step lasts r times this
-    float turn = 1.0f;
-};
-constexpr Louse kLouseMoves{};
-
-/// Louse `tag` at a drawn point; its opacity of 255 (the engine's own) marks it alive.
-constexpr pieces::Piece lousePiece(eng::Vec2 at, int tag) {
-    return {.image = "liceminigame/1.png",
-            .place = Place::Points,
-            .at = at,
-            .look = {.scale = 0.35f},
-            .tag = tag};
-}
-
-/// Lice start and crawl in x and y from -0.4 to 1.4 of the window: mostly off screen.
-constexpr float kRangeMin = -0.4f, kRangeMax = 1.4f;
-
-struct Squash {
-    float scale = 1.0f;
-    float grow = 0.1f;
-    float fade = 1.0f;
-};
-constexpr Squash kSquash{};
 
 // Degrees, x first: 0 when the target is straight below, growing clockwise.
 float heading(eng::Vec2 from, eng::Vec2 to) {

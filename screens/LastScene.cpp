@@ -9,31 +9,15 @@
 #include "engine/audio/Audio.h"
 #include "engine/base/Log.h"
 #include "patient/Character.h"
+#include "screens/LastLayout.h"
 #include "screens/SelectionScene.h"
 
 namespace plumbrix {
 
+using namespace closing;
+
 namespace {
 
-enum class Part { Background, ReplayMenu, Replay, Figure, Rainbow, Count };
-
-using pieces::Place;
-using pieces::Source;
-// clang-format off
-constexpr std::array<pieces::Row<Part>, int(Part::Count)> kParts{{
-    {.id = Part::Background, .image = "lastscene/bg1.png", .image2 = "lastscene/bg2.png",
-     .at = {0.5f, 0.5f}},
-    // The replay button is one image for all three pictures, alone in a menu at (0, 0).
-    {.id = Part::ReplayMenu, .source = Source::Given, .place = Place::Points},
-    {.id = Part::Replay, .source = Source::Given, .image = "lastscene/btn_replay.png",
-     .parent = Part::ReplayMenu, .at = {0.894719f, 0.839583f}, .look = {.pulses = true}},
-    // The treated patient, smaller and tilted.
-    {.id = Part::Figure, .source = Source::Given, .at = {0.379687f, -0.014583f},
-     .look = {.scale = 0.625f, .rotation = -7.0f}},
-    {.id = Part::Rainbow, .source = Source::Particles, .image = "rainbow magicals.plist", .z = 5,
-     .at = {0.5f, 0.5f}},
-}};
-// clang-format on
 constexpr std::array<pieces::Binding<LastScene, Part>, int(Part::Count)> kMembers{{
     pieces::bind<&LastScene::bg>(Part::Background),
     pieces::unbound<LastScene>(Part::ReplayMenu),
@@ -42,8 +26,6 @@ constexpr std::array<pieces::Binding<LastScene, Part>, int(Part::Count)> kMember
     pieces::bind<&LastScene::rainbow>(Part::Rainbow),
 }};
 static_assert(pieces::checked(kParts, kMembers));
-
-constexpr const char* kReplaySounds[] = {sounds::kButtonClick, "sounds/next_patient.mp3"};
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "app/PieceTable.h"
+#include "app/Room.h"
 #include "app/Sounds.h"
 #include "engine/base/Geometry.h"
 
@@ -64,11 +65,11 @@ inline constexpr std::array<eng::Vec2, 6> kMachineHairPoints{{
 
 // clang-format off
 inline constexpr std::array<pieces::Row<Piece>, std::size_t(Piece::Count)> kRows{{
-    {.id = Piece::Background, .image = "curescene/bg.png", .at = {0.5f, 0.5f}},
+    room::background(Piece::Background),
     {.id = Piece::PatientPicture, .image = "haircutscene/chracter.png", .image2 = "haircutscene/chracter2.png", .at = {0.5f, 0.5f}},
     {.id = Piece::HairPatch, .image = "haircutscene/hair.png", .image2 = "haircutscene/hair2.png", .at = {0.515625f, 0.440625f}},
-    {.id = Piece::Table, .image = "curescene/tool/tabel.png", .place = Place::OnFloor, .at = {0.5f, 0}},
-    {.id = Piece::Tray, .image = "curescene/tool/tray.png", .place = Place::OnFloor, .at = {0.5f, 0}},
+    room::table(Piece::Table),
+    room::tray(Piece::Tray),
     {.id = Piece::TableMarker, .image = "curescene/marker/tabel-marker.png", .z = 2, .at = {0.5f, 0.070417f}},
     {.id = Piece::Marker, .image = "haircutscene/marker/marker.png", .z = 2, .at = {0.5f, 0.070417f}, .look = kHidden, .tag = kFree},
     {.id = Piece::MarkerCap, .image = "curescene/marker/cap.png", .parent = Piece::Marker, .z = 2, .place = Place::OfParent, .at = {0.116279f, 0.908f}},
