@@ -2,6 +2,7 @@
 // The closing screen as data: the treated patient, smaller and tilted, the replay button and
 // the rainbow.
 #include <array>
+
 #include "app/PieceTable.h"
 #include "app/Sounds.h"
 

@@ -2,6 +2,7 @@
 // The main menu as data: its pieces in building order, the privacy button and the quit
 // question's bounces.
 #include <array>
+
 #include "app/PieceTable.h"
 
 namespace plumbrix::mainmenu {

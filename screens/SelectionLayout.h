@@ -2,6 +2,7 @@
 // Patient selection as data: the television with the chosen patient, the two arrows and the
 // done button.
 #include <array>
+
 #include "app/PieceTable.h"
 
 namespace plumbrix::selection {
