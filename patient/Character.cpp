@@ -120,6 +120,12 @@ Character* Character::getInstance() {
     return INSTANCE.get();
 }
 
+Character* Character::detached() {
+    Character* figure = getInstance();
+    if (eng::Node* layer = figure->getParent()) layer->removeChild(figure, false);
+    return figure;
+}
+
 void Character::destroyView() {
     if (!INSTANCE) return;
     // A figure still on a layer is taken off first, so that layer never holds a dead node.
