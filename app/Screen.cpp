@@ -6,6 +6,7 @@
 #include "app/Sounds.h"
 #include "engine/audio/Audio.h"
 #include "engine/base/Log.h"
+#include "engine/base/Random.h"
 #include "engine/director/Director.h"
 
 namespace plumbrix {
@@ -14,6 +15,12 @@ bool ScreenLayer::beginSetup() {
     if (!eng::Layer::init()) return false;
     winsize = eng::Director::get().getWinSize();
     return true;
+}
+
+eng::Vec2 ScreenLayer::randomin(const RandomArea& area) const {
+    const float r = eng::Random::uniform();
+    const float r2 = eng::Random::uniform();
+    return ofWindow(area.from.x + area.span.x * r, area.from.y + area.span.y * r2);
 }
 
 void ScreenLayer::finishSetup(bool backKey) {

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "app/Layout.h"
 #include "engine/actions/Action.h"
 #include "engine/base/Geometry.h"
 #include "engine/scene/Layer.h"
@@ -37,6 +38,8 @@ public:
     /// (a, b) of the window: (a * width, b * height).
     eng::Vec2 ofWindow(float a, float b) const { return {winsize.width * a, winsize.height * b}; }
     eng::Vec2 ofWindow(eng::Vec2 fraction) const { return ofWindow(fraction.x, fraction.y); }
+    /// A random point of `area` in the window (the game's random source, x drawn first).
+    eng::Vec2 randomin(const RandomArea& area) const;
 
     /// Stops the screen's looping effects that are still going, whichever way it is left
     /// (replaced, covered by a pushed scene, faded out). Overrides call it first.
@@ -65,6 +68,7 @@ protected:
 
 private:
     /// A screen's handlers of one touch, at `point` in scene coordinates; by default nothing.
+    /// A screen overrides the phases it handles, called by this base only.
     virtual void touchBegan(eng::Vec2 point);
     virtual void touchMoved(eng::Vec2 point);
     virtual void touchEnded(eng::Vec2 point);

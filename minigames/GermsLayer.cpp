@@ -173,12 +173,6 @@ void GermsLayer::playRandomSound() {
     runAction(after(kGermSoundEvery, [this] { playRandomSound(); }));
 }
 
-eng::Vec2 GermsLayer::randomin(const RandomArea& area) {
-    float r = eng::Random::uniform();
-    float r2 = eng::Random::uniform();
-    return ofWindow(area.from.x + area.span.x * r, area.from.y + area.span.y * r2);
-}
-
 eng::Vec2 GermsLayer::GetrandomGermPosition() {
     return randomin(kSpreadArea);
 }

@@ -84,7 +84,6 @@ private:
     void touchEnded(eng::Vec2 point) override;
     void makegerms();
     void startpieces();
-    eng::Vec2 randomin(const germs::RandomArea& area);
     void shootclaw();
     void catchgerm(eng::Sprite* germ);
     void turnfingers(float sign);

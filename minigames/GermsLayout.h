@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 
+#include "app/Layout.h"
 #include "app/Numbered.h"
 #include "app/PieceTable.h"
 #include "engine/base/Geometry.h"
@@ -107,11 +108,6 @@ struct Blink {
 };
 inline constexpr Blink kGermBlink{};
 
-/// x = a.x + r * span.x, y = a.y + r' * span.y, as fractions of the window.
-struct RandomArea {
-    eng::Vec2 from;
-    eng::Vec2 span;
-};
 inline constexpr RandomArea kSpreadArea{{-0.4f, -0.4f}, {1.8f, 1.8f}};
 inline constexpr RandomArea kFlightArea{{-0.5f, 0.3f}, {2.0f, 1.0f}};
 /// Seconds per hop of the endless wander.

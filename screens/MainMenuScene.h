@@ -13,6 +13,7 @@ class MainMenuScene : public Screen<MainMenuScene> {
 public:
     bool init() override;
     void onBackKey() override;
+    void touchBegan(eng::Vec2 point) override;
 
     void playbtnTapped(eng::Node* sender);
     void morefunbtnTapped(eng::Node* sender);
@@ -30,9 +31,6 @@ public:
     eng::Sprite* nobtn = nullptr;
     eng::Sprite* yesbtn = nullptr;
     eng::MenuItem* privacybtn = nullptr;
-
-private:
-    void touchBegan(eng::Vec2 point) override;
 };
 
 }  // namespace plumbrix

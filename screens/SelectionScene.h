@@ -13,6 +13,7 @@ public:
 
     bool init() override;
     void onBackKey() override;
+    void touchBegan(eng::Vec2 point) override;
 
     /// Redraws the picture for `characterselected` and shows the done button.
     void createcharacter();
@@ -26,9 +27,6 @@ public:
     eng::Sprite* leftarrow = nullptr;
     eng::Sprite* tv = nullptr;
     eng::Sprite* donebtn = nullptr;
-
-private:
-    void touchBegan(eng::Vec2 point) override;
 };
 
 /// The selected patient's music: "sounds/manbgmusic.wav" for patient 1, else

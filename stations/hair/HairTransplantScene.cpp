@@ -180,10 +180,7 @@ void HairTransplantScene::update(float) {
 }
 
 eng::Vec2 HairTransplantScene::GetrandomGermPosition() {
-    const float u = eng::Random::uniform();
-    const float v = eng::Random::uniform();
-    return ofWindow(kLiceArea.from.x + u * kLiceArea.span.x,
-                    kLiceArea.from.y + v * kLiceArea.span.y);
+    return randomin(kLiceArea);
 }
 
 void HairTransplantScene::MoveGerms(eng::Node* node) {

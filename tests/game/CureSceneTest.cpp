@@ -12,6 +12,7 @@
 namespace plumbrix {
 namespace {
 
+using test::CureCaseTest;
 using test::CureFixture;
 using test::Harness;
 using test::Phase;
@@ -229,10 +230,7 @@ struct Pickup {
     eng::Sprite* CureScene::*tool;
     bool sendshome;
 };
-class CurePickupTest : public ::testing::TestWithParam<Pickup>, public CureFixture {
-public:
-    CurePickupTest() : CureFixture(1) {}
-};
+using CurePickupTest = CureCaseTest<Pickup>;
 
 TEST_P(CurePickupTest, PickingUpSendsStillEnabledToolsHomeExceptForTheTube) {
     playto(Phase::Treatment);
@@ -271,10 +269,7 @@ struct BubbleCase {
     eng::Sprite* CureScene::*bubble;
     const char* image;
 };
-class CureBubbleTest : public ::testing::TestWithParam<BubbleCase>, public CureFixture {
-public:
-    CureBubbleTest() : CureFixture(1) {}
-};
+using CureBubbleTest = CureCaseTest<BubbleCase>;
 
 TEST_P(CureBubbleTest, ABubblePopsForASecondAtPickUpAndVanishesAtOnceOnRelease) {
     playto(Phase::Treatment);
@@ -496,10 +491,7 @@ struct BackCase {
     bool holding;    ///< a tool in hand when the key comes
     bool finishing;  ///< the germ machine rising
 };
-class CureBackKeyTest : public ::testing::TestWithParam<BackCase>, public CureFixture {
-public:
-    CureBackKeyTest() : CureFixture(1) {}
-};
+using CureBackKeyTest = CureCaseTest<BackCase>;
 
 TEST_P(CureBackKeyTest, LeadsToSelectionAndDisposesOfTheFigureAFreshOneComesForTheNextPatient) {
     playto(GetParam().phase);

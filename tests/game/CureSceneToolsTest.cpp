@@ -9,6 +9,7 @@
 namespace plumbrix {
 namespace {
 
+using test::CureCaseTest;
 using test::CureFixture;
 using test::Harness;
 using test::Phase;
@@ -230,10 +231,7 @@ struct Rub {
     const char* name;
     bool cutterheld;
 };
-class CureRubTest : public ::testing::TestWithParam<Rub>, public CureFixture {
-public:
-    CureRubTest() : CureFixture(1) {}
-};
+using CureRubTest = CureCaseTest<Rub>;
 
 TEST_P(CureRubTest, AnyTouchRubsTheCreamAwayWithTheDandruffAndItCountsAtTheNextTouchEnd) {
     playto(Phase::Treatment);
