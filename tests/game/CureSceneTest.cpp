@@ -9,13 +9,9 @@
 #include "engine/director/Transition.h"
 #include "engine/resources/SpriteFrame.h"
 
-namespace plumbrix {
+// Inside the harness's namespace: the cure fixture, its phases and the harness by name.
+namespace plumbrix::test {
 namespace {
-
-using test::CureCaseTest;
-using test::CureFixture;
-using test::Harness;
-using test::Phase;
 
 constexpr float kW = 640, kH = 960;
 
@@ -543,4 +539,4 @@ INSTANTIATE_TEST_SUITE_P(AnyPhase, CureBackKeyTest,
 INSTANTIATE_TEST_SUITE_P(BothPatients, CureBothTest, ::testing::Values(1, 2));
 
 }  // namespace
-}  // namespace plumbrix
+}  // namespace plumbrix::test

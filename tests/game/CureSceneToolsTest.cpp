@@ -6,13 +6,9 @@
 
 #include "engine/resources/SpriteFrame.h"
 
-namespace plumbrix {
+// Inside the harness's namespace: the cure fixture, its phases and the harness by name.
+namespace plumbrix::test {
 namespace {
-
-using test::CureCaseTest;
-using test::CureFixture;
-using test::Harness;
-using test::Phase;
 
 constexpr float kW = 640, kH = 960;
 
@@ -265,4 +261,4 @@ INSTANTIATE_TEST_SUITE_P(Touches, CureRubTest,
 INSTANTIATE_TEST_SUITE_P(BothPatients, CureToolsTest, ::testing::Values(1, 2));
 
 }  // namespace
-}  // namespace plumbrix
+}  // namespace plumbrix::test
