@@ -1,6 +1,6 @@
 #pragma once
 // The common shape of every screen: a layer class with a layer factory and a scene factory,
-// a setup that starts and ends the same way, and the touch conversion every handler uses.
+// a setup that starts and ends the same way, and touch handlers that get the touch point.
 //
 //   class SelectionScene : public Screen<SelectionScene> {
 //   public:
@@ -10,6 +10,8 @@
 //           finishSetup();                // touches and the back key
 //           return true;
 //       }
+//   private:
+//       void touchBegan(eng::Vec2 p) override;  // p: the touch in scene coordinates
 //   };
 //   eng::Scene* scene = SelectionScene::createScene();
 //
@@ -114,7 +116,7 @@ inline constexpr eng::Vec2 kNoTouchPoint{-100000.0f, -100000.0f};
 /// `point`. A hidden node used as a hit area is tested by its box alone.
 bool hit(const eng::Node* node, eng::Vec2 point);
 
-/// A new delay of `seconds`, then `call`: the shape of every timed call of the game.
+/// A new delay of `seconds`, then `call`: a call made later, cancelled with its node's actions.
 eng::Sequence* after(float seconds, std::function<void()> call);
 
 /// A new endless pulse: scale-to `low` in `lowTime`, scale-to `high` in `highTime`, repeated.
