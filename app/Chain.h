@@ -2,11 +2,14 @@
 // The chain of screens and the chain-wide state that is not a screen's own.
 //
 // Screens ask for the next screen by its id, so none includes another's header. The table
-// from id to name and scene factory stands above the screens, in chain/Screens.cpp: the one
-// place that names every screen.
+// from id to scene factory stands above the screens, in chain/Screens.cpp: the one place that
+// includes every screen. Each screen's class name is here, as data, so the desktop's tools
+// (autoplay, gallery) name screens from the same table without linking the game.
 // Other chain-wide statics live with their class: SelectionScene::characterselected
 // (screens/SelectionScene.h), Character::INSTANCE (patient/Character.h),
 // CureScene::currentscene and CureScene::flaggermsScene (the cure station).
+#include <array>
+#include <cstddef>
 #include <string_view>
 
 namespace eng {
@@ -40,8 +43,19 @@ enum class ScreenId {
     Count
 };
 
-/// The screen's class name ("SelectionScene"), for log lines.
-std::string_view screenName(ScreenId id);
+/// Each screen's class name, in ScreenId order (a test holds each against the class the
+/// chain's factory makes).
+inline constexpr std::array<std::string_view, std::size_t(ScreenId::Count)> kScreenNames{
+    "GDPRScene",    "MainMenuScene", "SelectionScene",   "CureScene",       "LiceMiniGame",
+    "GermsLayer",   "BandigeScene",  "HairCuttingScene", "HairDotingScene", "HairTransplantScene",
+    "HairOilScene", "CapsuleGame",   "HairChangeScene",  "LastScene",
+};
+
+/// The screen's class name ("SelectionScene"): log lines, traces, the desktop's tools.
+constexpr std::string_view screenName(ScreenId id) {
+    const auto i = std::size_t(id);
+    return i < kScreenNames.size() ? kScreenNames[i] : "unknown screen";
+}
 
 /// A fresh scene of that screen (the consent screen's as launch builds it: account tag 1,
 /// leading to a new main menu).

@@ -165,12 +165,13 @@ struct MemberTraits<T * Owner::*> {
     using type = T;
 };
 
-/// Binds row `id` to `Member` (a `T* Owner::*`): the built node is stored there.
-template <auto Member, class Id>
+/// Binds row `id` to `Member` (a `T* Owner::*`): the built node is stored there. A member of
+/// a base (a station's room) names the screen as `Owner`.
+template <auto Member, class Owner = typename MemberTraits<decltype(Member)>::owner, class Id>
 constexpr auto bind(Id id) {
     using Traits = MemberTraits<decltype(Member)>;
-    using Owner = typename Traits::owner;
     using T = typename Traits::type;
+    static_assert(std::is_base_of_v<typename Traits::owner, Owner>, "a member of the owner");
     return Binding<Owner, Id>{id, holdsFor<T>(), [](Owner& owner, eng::Node* node) {
                                   // `checked` proved at compile time that the row makes a T.
                                   owner.*Member = static_cast<T*>(node);

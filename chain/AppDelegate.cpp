@@ -1,6 +1,7 @@
 #include "chain/AppDelegate.h"
 
 #include "app/Chain.h"
+#include "app/Sounds.h"
 #include "engine/audio/Audio.h"
 #include "engine/director/Director.h"
 
@@ -9,7 +10,6 @@ namespace plumbrix {
 namespace {
 constexpr double kFrameInterval = 1.0 / 60;
 constexpr eng::Size kDesignSize{640, 960};
-constexpr const char* kFirstMusic = "sounds/manbgmusic.wav";
 }  // namespace
 
 bool AppDelegate::applicationDidFinishLaunching() {
@@ -19,7 +19,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
     director.setAnimationInterval(kFrameInterval);
     director.setProjection2D();
     director.setDesignResolution(kDesignSize);
-    eng::audio().playMusic(kFirstMusic, true);
+    eng::audio().playMusic(sounds::kPatient1Music, true);
     // The consent screen's scene wraps a main menu built (and set up) right here.
     director.runWithScene(makeScene(ScreenId::GDPR));
     return true;

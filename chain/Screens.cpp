@@ -1,7 +1,6 @@
 #include "chain/Screens.h"
 
 #include <array>
-#include <string_view>
 
 #include "engine/base/Assert.h"
 #include "minigames/CapsuleGame.h"
@@ -24,35 +23,35 @@ namespace {
 
 struct ScreenRow {
     ScreenId id;
-    std::string_view name;
     eng::Scene* (*make)();
 };
 
 // clang-format off
 constexpr std::array<ScreenRow, std::size_t(ScreenId::Count)> kScreens{{
     // Launch's consent screen: account tag 1, leading to a main menu built (and set up) now.
-    {ScreenId::GDPR,           "GDPRScene",           [] { return GDPRScene::createScene(1, makeScene(ScreenId::MainMenu)); }},
-    {ScreenId::MainMenu,       "MainMenuScene",       [] { return MainMenuScene::createScene(); }},
-    {ScreenId::Selection,      "SelectionScene",      [] { return SelectionScene::createScene(); }},
-    {ScreenId::Cure,           "CureScene",           [] { return CureScene::createScene(); }},
-    {ScreenId::LiceHunt,       "LiceMiniGame",        [] { return LiceMiniGame::createScene(); }},
-    {ScreenId::Germs,          "GermsLayer",          [] { return GermsLayer::createScene(); }},
-    {ScreenId::Bandage,        "BandigeScene",        [] { return BandigeScene::createScene(); }},
-    {ScreenId::HairCutting,    "HairCuttingScene",    [] { return HairCuttingScene::createScene(); }},
-    {ScreenId::HairDoting,     "HairDotingScene",     [] { return HairDotingScene::createScene(); }},
-    {ScreenId::HairTransplant, "HairTransplantScene", [] { return HairTransplantScene::createScene(); }},
-    {ScreenId::HairOil,        "HairOilScene",        [] { return HairOilScene::createScene(); }},
-    {ScreenId::Capsule,        "CapsuleGame",         [] { return CapsuleGame::createScene(); }},
-    {ScreenId::HairChange,     "HairChangeScene",     [] { return HairChangeScene::createScene(); }},
-    {ScreenId::Last,           "LastScene",           [] { return LastScene::createScene(); }},
+    {ScreenId::GDPR,           [] { return GDPRScene::createScene(1, makeScene(ScreenId::MainMenu)); }},
+    {ScreenId::MainMenu,       [] { return MainMenuScene::createScene(); }},
+    {ScreenId::Selection,      [] { return SelectionScene::createScene(); }},
+    {ScreenId::Cure,           [] { return CureScene::createScene(); }},
+    {ScreenId::LiceHunt,       [] { return LiceMiniGame::createScene(); }},
+    {ScreenId::Germs,          [] { return GermsLayer::createScene(); }},
+    {ScreenId::Bandage,        [] { return BandigeScene::createScene(); }},
+    {ScreenId::HairCutting,    [] { return HairCuttingScene::createScene(); }},
+    {ScreenId::HairDoting,     [] { return HairDotingScene::createScene(); }},
+    {ScreenId::HairTransplant, [] { return HairTransplantScene::createScene(); }},
+    {ScreenId::HairOil,        [] { return HairOilScene::createScene(); }},
+    {ScreenId::Capsule,        [] { return CapsuleGame::createScene(); }},
+    {ScreenId::HairChange,     [] { return HairChangeScene::createScene(); }},
+    {ScreenId::Last,           [] { return LastScene::createScene(); }},
 }};
 // clang-format on
 
-// A missing, doubled or misplaced row, or one without a name or a factory, fails the build.
+// A missing, doubled or misplaced row, one without a factory, or a screen without a name,
+// fails the build.
 constexpr bool screensInOrder() {
     for (std::size_t i = 0; i < kScreens.size(); ++i) {
         const ScreenRow& row = kScreens[i];
-        if (row.id != ScreenId(i) || row.name.empty() || !row.make) return false;
+        if (row.id != ScreenId(i) || screenName(row.id).empty() || !row.make) return false;
     }
     return true;
 }
@@ -65,11 +64,6 @@ constexpr auto kTour = [] {
 }();
 
 }  // namespace
-
-std::string_view screenName(ScreenId id) {
-    const auto i = std::size_t(id);
-    return i < kScreens.size() ? kScreens[i].name : "unknown screen";
-}
 
 eng::Scene* makeScene(ScreenId id) {
     const auto i = std::size_t(id);

@@ -466,7 +466,6 @@ inline constexpr std::array<float, 8> kBurstAt{0, 0.3f, 0.6f, 0.9f, 1.2f, 1.5f, 
 inline constexpr const char* kMusic = "sounds/flappy game bg.wav";
 inline constexpr const char* kReadyGo = "sounds/readyGo.mp3";
 inline constexpr const char* kClick = "sounds/click.mp3";
-inline constexpr const char* kSparkle = "sounds/sparkle.wav";
 inline constexpr const char* kGameOver = "sounds/game over.wav";
 inline constexpr const char* kBurst = "sounds/killing white blood cells.wav";
 inline constexpr const char* kMonsterFormat = "sounds/monstersound %d.wav";

@@ -4,6 +4,8 @@
 #include <cstdio>
 
 #include "app/Chain.h"
+#include "app/Numbered.h"
+#include "app/Sounds.h"
 #include "engine/actions/Action.h"
 #include "engine/audio/Audio.h"
 #include "engine/base/Log.h"
@@ -84,14 +86,9 @@ bool CapsuleGame::init() {
     makescore();
     makecountdown();
     runcountdown();
-    for (int n : kPreloadedMonsters) {
-        char file[64];
-        std::snprintf(file, sizeof file, kMonsterFormat, n);
-        eng::audio().preloadEffect(file);
-    }
+    for (int n : kPreloadedMonsters) eng::audio().preloadEffect(numbered(kMonsterFormat, n));
     eng::audio().setEffectsVolume(kEffectsVolume);
-    runAction(eng::Sequence::create({eng::DelayTime::create(kFirstMonster),
-                                     eng::CallFunc::create([this] { playRandomSound(); })}));
+    runAction(after(kFirstMonster, [this] { playRandomSound(); }));
     play = true;
     score = 0;
     // The back key comes with play (showGerms).
@@ -190,7 +187,7 @@ void CapsuleGame::two2() {
 }
 void CapsuleGame::three3() {
     flash(2);
-    eng::audio().playEffect(kReadyGo);
+    plumbrix::play(kReadyGo);
 }
 void CapsuleGame::goo() {
     flash(3);
@@ -204,8 +201,7 @@ void CapsuleGame::showGerms() {
         germs.push_back(sprite);
         sendout(tag);
     }
-    runAction(eng::Sequence::create(
-        {eng::DelayTime::create(kHouseOpens), eng::CallFunc::create([this] { khuljaSimSim(); })}));
+    runAction(after(kHouseOpens, [this] { khuljaSimSim(); }));
     setBackKeyEnabled(true);
     scheduleUpdate();
 }
@@ -225,12 +221,9 @@ int CapsuleGame::monsterSoundNumber(int32_t r) {
 
 void CapsuleGame::playRandomSound() {
     eng::log("capsule maze: monster sound");
-    char file[64];
-    std::snprintf(file, sizeof file, kMonsterFormat, monsterSoundNumber(eng::Random::next31()));
-    eng::audio().playEffect(file);
+    plumbrix::play(numbered(kMonsterFormat, monsterSoundNumber(eng::Random::next31())));
     if (germs.empty()) return;
-    runAction(eng::Sequence::create({eng::DelayTime::create(kMonsterGap),
-                                     eng::CallFunc::create([this] { playRandomSound(); })}));
+    runAction(after(kMonsterGap, [this] { playRandomSound(); }));
 }
 
 void CapsuleGame::setscore() {

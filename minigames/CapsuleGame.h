@@ -28,9 +28,6 @@ public:
     bool init() override;
     /// The per-frame rules: collecting, game over, counting, germs in their zones.
     void update(float dt) override;
-    void onTouchesBegan(const eng::Touches& touches) override;
-    void onTouchesMoved(const eng::Touches& touches) override;
-    void onTouchesEnded(const eng::Touches& touches) override;
     void onBackKey() override;
 
     // Countdown: each flashes its picture and fades it out; go shows capsule 1.
@@ -107,6 +104,9 @@ public:
     std::array<eng::Sprite*, 4> countdown{};  ///< one, two, three, go
 
 private:
+    void touchBegan(eng::Vec2 point) override;
+    void touchMoved(eng::Vec2 point) override;
+    void touchEnded(eng::Vec2 point) override;
     // Board.
     void makebars();
     void makezones();

@@ -2,8 +2,8 @@
 // the pipe rides.
 #include "minigames/CapsuleGame.h"
 
+#include "app/Sounds.h"
 #include "engine/actions/Action.h"
-#include "engine/audio/Audio.h"
 #include "engine/base/Log.h"
 
 namespace plumbrix {
@@ -35,13 +35,11 @@ bool CapsuleGame::grabbable(std::size_t slot) const {
     return shown && capsule->getTag() != kLocked;
 }
 
-void CapsuleGame::onTouchesBegan(const eng::Touches& touches) {
-    const eng::Vec2 p = touchPoint(touches);
-    eng::log("capsule maze: touch began (%.0f, %.0f)", double(p.x), double(p.y));
+void CapsuleGame::touchBegan(eng::Vec2 p) {
     if (play) {
         for (std::size_t slot = 0; slot < capsules.size(); ++slot) {
             if (!grabbable(slot) || !capsules[slot]->getBoundingBox().containsPoint(p)) continue;
-            eng::audio().playEffect(kClick);
+            plumbrix::play(kClick);
             capsules[slot]->setTag(kSteerable);
             drag = true;
         }
@@ -49,9 +47,8 @@ void CapsuleGame::onTouchesBegan(const eng::Touches& touches) {
     tapbuttons(p);
 }
 
-void CapsuleGame::onTouchesMoved(const eng::Touches& touches) {
+void CapsuleGame::touchMoved(eng::Vec2 p) {
     if (!play) return;
-    const eng::Vec2 p = touchPoint(touches);
     // Every capsule present is steered, a waiting one too once a ride made it steerable; a
     // ride clears the drag flag, which ends this move for the later capsules.
     for (eng::Sprite* capsule : capsules) {
@@ -59,10 +56,8 @@ void CapsuleGame::onTouchesMoved(const eng::Touches& touches) {
     }
 }
 
-void CapsuleGame::onTouchesEnded(const eng::Touches& touches) {
+void CapsuleGame::touchEnded(eng::Vec2) {
     drag = false;
-    const eng::Vec2 p = touchPoint(touches);
-    eng::log("capsule maze: touch ended (%.0f, %.0f)", double(p.x), double(p.y));
 }
 
 void CapsuleGame::steer(eng::Sprite* capsule, eng::Vec2 p) {

@@ -3,8 +3,8 @@
 #include "minigames/CapsuleGame.h"
 
 #include "app/Chain.h"
+#include "app/Sounds.h"
 #include "engine/actions/Action.h"
-#include "engine/audio/Audio.h"
 #include "engine/base/Log.h"
 
 namespace plumbrix {
@@ -58,7 +58,7 @@ void CapsuleGame::collect() {
         if (!inplay(slot)) continue;
         for (eng::Sprite* cell : cells) {
             if (!cell->isVisible() || !touching(*cell, *capsules[slot])) continue;
-            eng::audio().playEffect(kSparkle);
+            plumbrix::play(sounds::kSparkle);
             setscore();
             cell->setVisible(false);
         }
@@ -70,8 +70,8 @@ void CapsuleGame::gameover() {
     unscheduleUpdate();
     // Ends the monster sounds and any other pending call of the layer; the germs go on.
     stopAllActions();
-    eng::audio().stopAllEffects();
-    eng::audio().playEffect(kGameOver);
+    stopAllEffects();
+    plumbrix::play(kGameOver);
     tryagain->setOpacity(255);
     scorebar->setVisible(false);
     scorelabel->setVisible(false);
@@ -109,9 +109,7 @@ void CapsuleGame::gameEnd() {
     play = false;
     for (std::size_t i = 0; i < kBursts.size(); ++i) {
         const Member burst = kBursts[i];
-        runAction(
-            eng::Sequence::create({eng::DelayTime::create(kBurstAt[i]),
-                                   eng::CallFunc::create([this, burst] { (this->*burst)(); })}));
+        runAction(after(kBurstAt[i], [this, burst] { (this->*burst)(); }));
     }
 }
 
@@ -133,7 +131,7 @@ void CapsuleGame::losecapsule(std::size_t slot, eng::Sprite* g) {
     eng::Sprite* lost = capsules[slot];
     eng::Sprite* next = slot + 1 < capsules.size() ? capsules[slot + 1] : nullptr;
     if (next) next->setPosition(kStart);
-    eng::audio().playEffect(kBurst);
+    plumbrix::play(kBurst);
     lifeicons[slot]->removeFromParent();
     lifeicons[slot] = nullptr;
     if (next) {
@@ -154,7 +152,7 @@ void CapsuleGame::losecapsule(std::size_t slot, eng::Sprite* g) {
 void CapsuleGame::burst(int tag) {
     eng::Sprite* g = germ(tag);
     g->setVisible(false);
-    eng::audio().playEffect(kBurst);
+    plumbrix::play(kBurst);
     eng::ParticleSystem* smoke = germsmokes[std::size_t(tag - 1)];
     smoke->setVisible(true);
     smoke->resetSystem();
@@ -188,14 +186,14 @@ void CapsuleGame::killGerm8() {
 
 void CapsuleGame::tapbuttons(eng::Vec2 p) {
     if (tryagain->getOpacity() == 255 && tryagain->getBoundingBox().containsPoint(p)) {
-        eng::audio().stopAllEffects();
-        eng::audio().playEffect(kClick);
+        stopAllEffects();
+        plumbrix::play(kClick);
         tryagain->setOpacity(0);
         replaceWith(ScreenId::Capsule);
     }
     if (skip->getOpacity() == 255 && skip->getBoundingBox().containsPoint(p)) {
-        eng::audio().stopAllEffects();
-        eng::audio().playEffect(kClick);
+        stopAllEffects();
+        plumbrix::play(kClick);
         skip->setOpacity(0);
         replaceWithFade(ScreenId::HairChange, 0);
     }

@@ -2,8 +2,8 @@
 #include "minigames/GermsLayer.h"
 
 #include "app/Chain.h"
+#include "app/Sounds.h"
 #include "engine/actions/Action.h"
-#include "engine/audio/Audio.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
 #include "patient/Character.h"
@@ -15,8 +15,7 @@ using namespace germs;
 namespace {
 
 eng::RepeatForever* pulse(const Pulse& p) {
-    return eng::RepeatForever::create(eng::Sequence::create(
-        {eng::ScaleTo::create(p.half, p.low), eng::ScaleTo::create(p.half, p.high)}));
+    return plumbrix::pulse(p.half, p.low, p.half, p.high);
 }
 
 void setsmoke(eng::ParticleSystem& smoke, const Smoke& s) {
@@ -103,12 +102,9 @@ void GermsLayer::startpieces() {
     rainbow->stopSystem();
 }
 
-void GermsLayer::onTouchesBegan(const eng::Touches& touches) {
-    eng::Vec2 p = touchPoint(touches);
-    eng::log("germs: touch began at (%.1f, %.1f)", p.x, p.y);
-    if (gundrag && germgun->isVisible() && germgun->getBoundingBox().containsPoint(p))
-        germgun->setTag(1);
-    if (ballgun->isVisible() && ballgun->getBoundingBox().containsPoint(p)) ballgun->setTag(1);
+void GermsLayer::touchBegan(eng::Vec2 p) {
+    if (gundrag && hit(germgun, p)) germgun->setTag(1);
+    if (hit(ballgun, p)) ballgun->setTag(1);
     if (germgun->isVisible() && claw->getOpacity() == kClawResting &&
         ontouch(germgunbutton, germgun, p)) {
         shootclaw();
@@ -125,9 +121,7 @@ void GermsLayer::onTouchesBegan(const eng::Touches& touches) {
     }
 }
 
-void GermsLayer::onTouchesMoved(const eng::Touches& touches) {
-    eng::Vec2 p = touchPoint(touches);
-    eng::log("germs: touch moved to (%.1f, %.1f)", p.x, p.y);
+void GermsLayer::touchMoved(eng::Vec2 p) {
     // Neither gun is bounded: either can be dragged past the screen's edge.
     if (gundrag && germgun->isVisible() && germgun->getTag() == 1)
         germgun->setPosition(p.x, germgun->getPositionY());
@@ -139,9 +133,7 @@ void GermsLayer::onTouchesMoved(const eng::Touches& touches) {
     }
 }
 
-void GermsLayer::onTouchesEnded(const eng::Touches& touches) {
-    eng::Vec2 p = touchPoint(touches);
-    eng::log("germs: touch ended at (%.1f, %.1f)", p.x, p.y);
+void GermsLayer::touchEnded(eng::Vec2) {
     if (gundrag && germgun->isVisible() && germgun->getTag() == 1) germgun->setTag(0);
     if (ballgun->isVisible() && ballgun->getTag() == 1) ballgun->setTag(0);
     if (vacuum->getTag() == 1) {
@@ -154,8 +146,7 @@ void GermsLayer::onTouchesEnded(const eng::Touches& touches) {
     if (ballgun->isVisible() && balls.empty()) {
         ballgun->setVisible(false);
         rainbow->resetSystem();
-        runAction(eng::Sequence::create({eng::DelayTime::create(kRainbowToBandage),
-                                         eng::CallFunc::create([this] { chanescene(); })}));
+        runAction(after(kRainbowToBandage, [this] { chanescene(); }));
     }
 }
 
@@ -177,16 +168,9 @@ bool GermsLayer::ontouch(const eng::Node* button, const eng::Node* gun, eng::Vec
 void GermsLayer::playRandomSound() {
     int n = int(100 * eng::Random::uniform());
     eng::log("germs: growl, %zu germs left", germs.size());
-    eng::audio().playEffect(numbered(kGermSound, 1 + n % 2));
+    play(numbered(kGermSound, 1 + n % 2));
     if (germs.empty()) return;
-    runAction(eng::Sequence::create({eng::DelayTime::create(kGermSoundEvery),
-                                     eng::CallFunc::create([this] { playRandomSound(); })}));
-}
-
-eng::Vec2 GermsLayer::randomin(const RandomArea& area) {
-    float r = eng::Random::uniform();
-    float r2 = eng::Random::uniform();
-    return ofWindow(area.from.x + area.span.x * r, area.from.y + area.span.y * r2);
+    runAction(after(kGermSoundEvery, [this] { playRandomSound(); }));
 }
 
 eng::Vec2 GermsLayer::GetrandomGermPosition() {

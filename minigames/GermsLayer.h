@@ -16,9 +16,6 @@ class GermsLayer : public Screen<GermsLayer> {
 public:
     bool init() override;
     void update(float dt) override;
-    void onTouchesBegan(const eng::Touches& touches) override;
-    void onTouchesMoved(const eng::Touches& touches) override;
-    void onTouchesEnded(const eng::Touches& touches) override;
     void onBackKey() override;
 
     /// A germ growl now and, while germs are left, again 2 s later.
@@ -82,9 +79,11 @@ public:
     eng::Vec2 clawhome;
 
 private:
+    void touchBegan(eng::Vec2 point) override;
+    void touchMoved(eng::Vec2 point) override;
+    void touchEnded(eng::Vec2 point) override;
     void makegerms();
     void startpieces();
-    eng::Vec2 randomin(const germs::RandomArea& area);
     void shootclaw();
     void catchgerm(eng::Sprite* germ);
     void turnfingers(float sign);

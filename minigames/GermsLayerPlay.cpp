@@ -2,8 +2,8 @@
 // and the per-frame tests.
 #include <algorithm>
 
+#include "app/Sounds.h"
 #include "engine/actions/Action.h"
-#include "engine/audio/Audio.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
 #include "minigames/GermsLayer.h"
@@ -45,7 +45,7 @@ void GermsLayer::shootclaw() {
          eng::FadeTo::create(0, kClawResting), eng::DelayTime::create(kClaw.pause),
          eng::MoveTo::create(kClaw.back, clawhome)}));
     clawwheel->runAction(spinwheel());
-    eng::audio().playEffect(kRopeSound);
+    play(kRopeSound);
 }
 
 void GermsLayer::Killgerms(eng::Vec2 point) {
@@ -96,7 +96,7 @@ void GermsLayer::germkilled(eng::Node* node) {
     clawwheel->runAction(spinwheel());
     blast->setVisible(true);
     blastfire->setVisible(true);
-    eng::audio().playEffect(kExplodeSound);
+    play(kExplodeSound);
     catching = false;
 }
 
@@ -211,7 +211,7 @@ void GermsLayer::firelazer() {
     shot->runAction(eng::Sequence::create({eng::MoveBy::create(kShotFlight, {0, winsize.height}),
                                            eng::CallFunc::create([this] { fireisenabled(); })}));
     shots.push_back(shot);
-    eng::audio().playEffect(kLaserSound);
+    play(kLaserSound);
 }
 
 void GermsLayer::fireisenabled() {
@@ -248,7 +248,7 @@ bool GermsLayer::hitball(std::size_t index, eng::Sprite* shot) {
         }
     }
     shot->setVisible(false);
-    eng::audio().playEffect(kHitSound);
+    play(kHitSound);
     return gone;
 }
 

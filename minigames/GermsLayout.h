@@ -3,9 +3,9 @@
 // position rules, the specks, the laser balls and the sounds.
 #include <array>
 #include <cstdint>
-#include <cstdio>
-#include <string>
 
+#include "app/Layout.h"
+#include "app/Numbered.h"
 #include "app/PieceTable.h"
 #include "engine/base/Geometry.h"
 
@@ -82,13 +82,6 @@ inline constexpr std::array<pieces::Row<Part>, std::size_t(Part::Count)> kParts{
 }};
 // clang-format on
 
-/// A "%d" file name with its number filled in.
-inline std::string numbered(const char* format, int n) {
-    char name[128];
-    std::snprintf(name, sizeof name, format, n);
-    return name;
-}
-
 // ---- germs ----
 inline constexpr int kGermCount = 8;
 inline constexpr const char* kGermImage = "germminigame/minigame/germ/%d/2.png";
@@ -115,11 +108,6 @@ struct Blink {
 };
 inline constexpr Blink kGermBlink{};
 
-/// x = a.x + r * span.x, y = a.y + r' * span.y, as fractions of the window.
-struct RandomArea {
-    eng::Vec2 from;
-    eng::Vec2 span;
-};
 inline constexpr RandomArea kSpreadArea{{-0.4f, -0.4f}, {1.8f, 1.8f}};
 inline constexpr RandomArea kFlightArea{{-0.5f, 0.3f}, {2.0f, 1.0f}};
 /// Seconds per hop of the endless wander.

@@ -5,55 +5,21 @@
 #include <numbers>
 
 #include "app/PieceTable.h"
+#include "app/Sounds.h"
 #include "engine/actions/Action.h"
 #include "engine/audio/Audio.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
 #include "engine/director/Director.h"
+#include "minigames/LiceLayout.h"
 #include "patient/Character.h"
 #include "screens/SelectionScene.h"
 
 namespace plumbrix {
 
+using namespace lice;
+
 namespace {
-
-using pieces::Place;
-
-constexpr pieces::Piece kBackground{.image = "hairtransplantscene/bg.png", .at = {0.5f, 0.5f}};
-constexpr const char* kSquashed = "liceminigame/2.png";
-constexpr const char* kMusic = "sounds/licebgmusic.wav";
-constexpr const char* kSquashSound = "sounds/licekillsound.wav";
-
-constexpr int kLice = 15;
-
-struct Louse {
-    float pulseLow = 0.4f;
-    float pulseLowTime = 0.35f;
-    float pulseHigh = 0.5f;
-    float pulseHighTime = 0.25f;
-    float crawlMax = 2.0f;  ///< a crawl step lasts r times this
-    float turn = 1.0f;
-};
-constexpr Louse kLouseMoves{};
-
-/// Louse `tag` at a drawn point; its opacity of 255 (the engine's own) marks it alive.
-constexpr pieces::Piece lousePiece(eng::Vec2 at, int tag) {
-    return {.image = "liceminigame/1.png",
-            .place = Place::Points,
-            .at = at,
-            .look = {.scale = 0.35f},
-            .tag = tag};
-}
-
-/// Lice start and crawl in x and y from -0.4 to 1.4 of the window: mostly off screen.
-constexpr float kRangeMin = -0.4f, kRangeMax = 1.4f;
-
-struct Squash {
-    float scale = 1.0f;
-    float grow = 0.1f;
-    float fade = 1.0f;
-};
-constexpr Squash kSquash{};
 
 // Degrees, x first: 0 when the target is straight below, growing clockwise.
 float heading(eng::Vec2 from, eng::Vec2 to) {
@@ -77,9 +43,7 @@ bool LiceMiniGame::init() {
 void LiceMiniGame::addlouse(int tag) {
     const Louse& l = kLouseMoves;
     eng::Sprite* louse = pieces::add(*this, lousePiece(GetrandomGermPosition(), tag), winsize);
-    louse->runAction(eng::RepeatForever::create(
-        eng::Sequence::create({eng::ScaleTo::create(l.pulseLowTime, l.pulseLow),
-                               eng::ScaleTo::create(l.pulseHighTime, l.pulseHigh)})));
+    louse->runAction(pulse(l.pulseLowTime, l.pulseLow, l.pulseHighTime, l.pulseHigh));
     const eng::Vec2 target = GetrandomGermPosition();
     const float time = eng::Random::uniform() * l.crawlMax;
     louse->runAction(eng::Sequence::create(
@@ -127,16 +91,15 @@ void LiceMiniGame::Killgerms(eng::Vec2 point) {
     squashed->runAction(eng::Spawn::create(
         {eng::EaseBounceOut::create(eng::ScaleTo::create(kSquash.grow, kSquash.scale)),
          eng::FadeOut::create(kSquash.fade)}));
-    eng::audio().playEffect(kSquashSound);
+    play(sounds::kLiceKill);
 }
 
-void LiceMiniGame::onTouchesBegan(const eng::Touches& touches) {
-    const eng::Vec2 p = convertToNodeSpace(touchPoint(touches));
-    eng::log("lice hunt: touch began (%.1f, %.1f)", p.x, p.y);
+void LiceMiniGame::touchBegan(eng::Vec2 point) {
+    const eng::Vec2 p = convertToNodeSpace(point);
     Killgerms(p);
 }
 
-void LiceMiniGame::onTouchesEnded(const eng::Touches&) {
+void LiceMiniGame::touchEnded(eng::Vec2) {
     if (squashcount != kLice) return;
     squashcount = 0;
     eng::log("lice hunt: all lice squashed, back to the cure station");

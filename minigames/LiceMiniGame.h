@@ -12,8 +12,6 @@ namespace plumbrix {
 class LiceMiniGame : public Screen<LiceMiniGame> {
 public:
     bool init() override;
-    void onTouchesBegan(const eng::Touches& touches) override;
-    void onTouchesEnded(const eng::Touches& touches) override;
     void onBackKey() override;
 
     /// A point for a louse: x and y each in [-0.4, 1.4) of the window, x drawn first.
@@ -29,6 +27,8 @@ public:
     eng::Sprite* background = nullptr;
 
 private:
+    void touchBegan(eng::Vec2 point) override;
+    void touchEnded(eng::Vec2 point) override;
     void addlouse(int tag);
 };
 

@@ -3,9 +3,11 @@
 #include <cmath>
 #include <numbers>
 
+#include "app/Numbered.h"
 #include "app/PieceTable.h"
+#include "app/Screen.h"
+#include "app/Sounds.h"
 #include "engine/actions/Action.h"
-#include "engine/audio/Audio.h"
 #include "engine/base/Random.h"
 #include "engine/director/Director.h"
 #include "patient/CharacterLayout.h"
@@ -18,12 +20,6 @@ using layout::Row;
 eng::RefPtr<Character> Character::INSTANCE;
 
 namespace {
-
-std::string numbered(const char* pattern, int n) {
-    std::string file = pattern;
-    if (auto at = file.find("%d"); at != std::string::npos) file.replace(at, 2, std::to_string(n));
-    return file;
-}
 
 template <std::size_t N>
 std::vector<eng::Vec2> scaled(const std::array<eng::Vec2, N>& fractions, eng::Size size) {
@@ -112,14 +108,22 @@ eng::Vec2 itempoint(Character& figure, const ListRow& list, int n) {
 
 }  // namespace
 
+Character* Character::create(int patient) {
+    auto* figure = new Character();
+    figure->autorelease();
+    figure->build(patient);
+    return figure;
+}
+
 Character* Character::getInstance() {
-    if (!INSTANCE) {
-        auto* figure = new Character();
-        INSTANCE.reset(figure);
-        figure->release();  // INSTANCE now holds the only reference
-        figure->build(SelectionScene::characterselected);
-    }
+    if (!INSTANCE) INSTANCE.reset(create(SelectionScene::characterselected));
     return INSTANCE.get();
+}
+
+Character* Character::detached() {
+    Character* figure = getInstance();
+    if (eng::Node* layer = figure->getParent()) layer->removeChild(figure, false);
+    return figure;
 }
 
 void Character::destroyView() {
@@ -169,9 +173,7 @@ void Character::buildrow(std::size_t index, int patient) {
 
 void Character::startlouse(eng::Sprite* louse) {
     const layout::Lice& l = layout::kLice;
-    louse->runAction(eng::RepeatForever::create(
-        eng::Sequence::create({eng::ScaleTo::create(l.pulseHalf, l.pulseScale),
-                               eng::ScaleTo::create(l.pulseHalf, l.scale)})));
+    louse->runAction(pulse(l.pulseHalf, l.pulseScale, l.pulseHalf, l.scale));
     const eng::Vec2 target = GetrandomGermPosition();
     const float duration = eng::Random::uniform() * l.wanderMax;
     louse->runAction(eng::Sequence::create(
@@ -240,18 +242,23 @@ void Character::besad() {
 
 void Character::openmouthandeyes() {
     if (SelectionScene::characterselected == 1) {
-        eng::audio().playEffect(layout::kManCry);
+        play(layout::kManCry);
         return;
     }
-    eng::audio().playEffect(layout::kGirlScream);
+    play(layout::kGirlScream);
     const int k = static_cast<int>(eng::Random::uniform() * 100) % 6 + 1;
-    if (k % 3 == 1) eng::audio().playEffect(layout::kItHurts);
+    if (k % 3 == 1) play(layout::kItHurts);
 }
 
 void Character::characterzoomin() {
     const layout::Zoom& z = layout::kZoom;
     runAction(eng::Spawn::create({eng::ScaleTo::create(z.duration, z.scale),
                                   eng::MoveTo::create(z.duration, window(z.position))}));
+}
+
+void Character::arrive() {
+    characterzoomin();
+    blinkeyes();
 }
 
 void Character::hidelice() {

@@ -23,6 +23,13 @@ public:
     /// The figure, built for SelectionScene::characterselected on the first call after start
     /// or after destroyView.
     static Character* getInstance();
+    /// The shared figure for a station's figure row, off any layer that still holds it (a
+    /// screen opened out of the chain's order, as the desktop's soak tour does), its actions
+    /// paused, not stopped.
+    template <class Id>
+    static eng::Node* given(Id) {
+        return detached();
+    }
     /// Detaches the figure from its layer if it still has one (stopping its actions), removes
     /// every piece and drops the figure. Safe with no figure and with a figure whose scene was
     /// already discarded.
@@ -38,6 +45,8 @@ public:
     void openmouthandeyes();
     /// Scale up about the origin and shift so the head fills the screen, over 1 s.
     void characterzoomin();
+    /// The figure's entrance at a station that shows the head: zoom in, then blink.
+    void arrive();
     void hidelice();
     void hidehairdots();
     void hidemarkerdots();
@@ -92,6 +101,9 @@ protected:
     ~Character() override = default;
 
 private:
+    /// A new figure for `patient`, in the release pool like every factory's object.
+    static Character* create(int patient);
+    static Character* detached();
     void build(int patient);
     void makepoints(int patient);
     /// Makes the items of row `index` of the patient's rows and keeps them.

@@ -9,44 +9,22 @@
 #include "engine/director/Director.h"
 #include "engine/scene/Menu.h"
 #include "engine/settings/Settings.h"
+#include "screens/GDPRLayout.h"
 
 namespace plumbrix {
 
-namespace {
-
-using pieces::Place;
-using pieces::Source;
-// A black rectangle the size of the window; the popup slides down into its middle.
-constexpr pieces::Piece kBackdrop{
-    .source = Source::Blank, .at = {0.5f, 0.5f}, .look = {.color = {0, 0, 0}}};
-constexpr pieces::Piece kPopup{.image = "GDPRView/gdpr_popup.png", .place = Place::Points};
-// Both buttons in one menu at (0, 0) of the popup, each placed at a fraction of the popup's
-// width, both across and up.
-constexpr pieces::Piece kButtons{.source = Source::Given, .place = Place::Points};
-constexpr pieces::Piece kPrivacyButton{
-    .source = Source::Given, .image = "GDPRView/privacy_policy.png", .place = Place::Points};
-constexpr eng::Vec2 kPrivacyAt{0.3f, 0.15f};
-constexpr pieces::Piece kAgreeButton{
-    .source = Source::Given, .image = "GDPRView/i_agree.png", .place = Place::Points};
-constexpr eng::Vec2 kAgreeAt{0.7f, 0.15f};
-
-constexpr float kLeadOnDelay = 0.2f;
-constexpr float kSlideSeconds = 0.7f;
-
-}  // namespace
+using namespace consent;
 
 eng::Scene* GDPRScene::createScene(int accountTag, eng::Scene* next) {
     currentAccountTag = accountTag;
     holdSceneName(next);
-    return plumbrix::createScene<GDPRScene>();
+    return Screen<GDPRScene>::createScene();
 }
 
 bool GDPRScene::init() {
     if (!beginSetup()) return false;
     if (eng::settings().getBool(kUserConsentKey)) {
-        runAction(
-            eng::Sequence::create({eng::DelayTime::create(kLeadOnDelay),
-                                   eng::CallFunc::create([this] { isAgreeButtonClicked(); })}));
+        runAction(after(kLeadOnDelay, [this] { isAgreeButtonClicked(); }));
     } else {
         getUserConsent();
     }

@@ -6,59 +6,19 @@
 #include "app/Host.h"
 #include "app/Links.h"
 #include "app/PieceTable.h"
+#include "app/Sounds.h"
 #include "engine/actions/Action.h"
 #include "engine/audio/Audio.h"
 #include "engine/base/Log.h"
 #include "engine/director/Director.h"
+#include "screens/MainMenuLayout.h"
 
 namespace plumbrix {
 
+using namespace mainmenu;
+
 namespace {
 
-// Each button is one image for all three pictures, alone in a menu at (0, 0).
-enum class Part {
-    Background,
-    Title,
-    PlayMenu,
-    Play,
-    MoreGamesMenu,
-    MoreGames,
-    RateMenu,
-    Rate,
-    Question,
-    No,
-    Yes,
-    Count
-};
-
-using pieces::Place;
-using pieces::Source;
-constexpr pieces::Row<Part> menuRow(Part id) {
-    return {.id = id, .source = Source::Given, .z = 2, .place = Place::Points};
-}
-// clang-format off
-constexpr std::array<pieces::Row<Part>, int(Part::Count)> kParts{{
-    {.id = Part::Background, .image = "main/bg.png", .at = {0.5f, 0.5f}},
-    {.id = Part::Title, .image = "main/1.png", .z = 2, .at = {0.596938f, 0.786458f},
-     .look = {.pulses = true}},
-    menuRow(Part::PlayMenu),
-    {.id = Part::Play, .source = Source::Given, .image = "main/5.png", .parent = Part::PlayMenu,
-     .at = {0.1125f, 0.705f}, .look = {.pulses = true}},
-    menuRow(Part::MoreGamesMenu),
-    {.id = Part::MoreGames, .source = Source::Given, .image = "main/moregames.png",
-     .parent = Part::MoreGamesMenu, .at = {0.115625f, 0.833333f}, .look = {.scale = 0.8f}},
-    menuRow(Part::RateMenu),
-    {.id = Part::Rate, .source = Source::Given, .image = "main/rate.png",
-     .parent = Part::RateMenu, .at = {0.115625f, 0.580417f}},
-    // The quit question, shut until the back key; the answers sit in its own coordinates.
-    {.id = Part::Question, .image = "main/are-you-sure-you-to-quit.png", .z = 100,
-     .at = {0.5f, 0.5f}, .look = pieces::kFlat},
-    {.id = Part::No, .image = "main/no.png", .parent = Part::Question, .place = Place::Points,
-     .at = {410.0f, 88.00009f}},
-    {.id = Part::Yes, .image = "main/yes.png", .parent = Part::Question, .place = Place::Points,
-     .at = {169.0f, 88.00009f}},
-}};
-// clang-format on
 constexpr std::array<pieces::Binding<MainMenuScene, Part>, int(Part::Count)> kMembers{{
     pieces::bind<&MainMenuScene::bg>(Part::Background),
     pieces::bind<&MainMenuScene::title>(Part::Title),
@@ -73,21 +33,6 @@ constexpr std::array<pieces::Binding<MainMenuScene, Part>, int(Part::Count)> kMe
     pieces::bind<&MainMenuScene::yesbtn>(Part::Yes),
 }};
 static_assert(pieces::checked(kParts, kMembers));
-
-// The privacy button has a picture for normal and selected only, alone in its menu; its tag
-// is the publisher account whose page it opens.
-constexpr pieces::Piece kPrivacyMenu{.source = Source::Given, .place = Place::Points};
-constexpr pieces::Piece kPrivacy{
-    .source = Source::Given, .image = "main/quorvy.png", .at = {0.92f, 0.05f}, .tag = 1};
-
-constexpr const char* kPreloadedClick = "btn_clicksound.wav";
-constexpr const char* kClick = "sounds/btnclick.wav";
-constexpr float kMusicVolume = 0.1f;
-
-// Pop open: 1.1, 0.9, 1 in 0.1 s each. Close: swell to 1.2, then shrink away, 0.1 s each.
-constexpr float kBounceStep = 0.1f;
-constexpr std::array<float, 3> kOpenScales{1.1f, 0.9f, 1.0f};
-constexpr std::array<float, 2> kCloseScales{1.2f, 0.0f};
 
 template <std::size_t N>
 eng::Sequence* scaleSteps(const std::array<float, N>& scales) {
@@ -119,7 +64,7 @@ bool MainMenuScene::init() {
         }
     });
 
-    eng::audio().preloadEffect(kPreloadedClick);
+    eng::audio().preloadEffect(sounds::kPreloadedClick);
     eng::audio().setMusicVolume(kMusicVolume);
 
     finishSetup();
@@ -138,20 +83,20 @@ void MainMenuScene::CreatePrivacyPolicyButton() {
 
 void MainMenuScene::playbtnTapped(eng::Node*) {
     eng::log("main menu: play tapped");
-    eng::audio().playEffect(kClick);
+    play(sounds::kButtonClick);
     replaceWith(ScreenId::Selection);
 }
 
 void MainMenuScene::morefunbtnTapped(eng::Node*) {
     eng::log("main menu: more games tapped");
     openURL(std::string(kLinks.moreGames));
-    eng::audio().playEffect(kClick);
+    play(sounds::kButtonClick);
 }
 
 void MainMenuScene::rateusbtnTapped(eng::Node*) {
     eng::log("main menu: rate tapped");
     openURL(std::string(kLinks.rate));
-    eng::audio().playEffect(kClick);
+    play(sounds::kButtonClick);
 }
 
 void MainMenuScene::OnPrivacyPolicyButtonClicked(eng::Node* sender) {
@@ -172,9 +117,9 @@ void MainMenuScene::onBackKey() {
     showChartBoostInterstital("quit");
 }
 
-void MainMenuScene::onTouchesBegan(const eng::Touches& touches) {
+void MainMenuScene::touchBegan(eng::Vec2 point) {
     if (quitquestion->getScale() < 1.0f) return;
-    const eng::Vec2 p = quitquestion->convertToNodeSpace(touchPoint(touches));
+    const eng::Vec2 p = quitquestion->convertToNodeSpace(point);
     if (yesbtn->getBoundingBox().containsPoint(p)) {
         eng::log("main menu: quit");
         eng::Director::get().end();

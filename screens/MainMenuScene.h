@@ -12,8 +12,8 @@ namespace plumbrix {
 class MainMenuScene : public Screen<MainMenuScene> {
 public:
     bool init() override;
-    void onTouchesBegan(const eng::Touches& touches) override;
     void onBackKey() override;
+    void touchBegan(eng::Vec2 point) override;
 
     void playbtnTapped(eng::Node* sender);
     void morefunbtnTapped(eng::Node* sender);

@@ -5,33 +5,20 @@
 #include "app/Chain.h"
 #include "app/Host.h"
 #include "app/PieceTable.h"
+#include "app/Sounds.h"
 #include "engine/actions/Action.h"
 #include "engine/audio/Audio.h"
 #include "engine/base/Log.h"
+#include "screens/SelectionLayout.h"
 
 namespace plumbrix {
+
+using namespace selection;
 
 int SelectionScene::characterselected = 1;
 
 namespace {
 
-enum class Part { Background, Character, Tv, RightArrow, LeftArrow, Done, Count };
-
-// clang-format off
-constexpr std::array<pieces::Row<Part>, int(Part::Count)> kParts{{
-    {.id = Part::Background, .image = "selection/bg.png", .at = {0.5f, 0.5f}},
-    // The chosen patient's picture, under the television frame.
-    {.id = Part::Character, .image = "selection/1.png", .image2 = "selection/2.png",
-     .at = {0.50312f, 0.497916f}},
-    {.id = Part::Tv, .image = "selection/tv.png", .z = 1, .at = {0.49687f, 0.497916f}},
-    {.id = Part::RightArrow, .image = "selection/next.png", .z = 1, .at = {0.80625f, 0.197916f}},
-    {.id = Part::LeftArrow, .image = "selection/next.png", .z = 1, .at = {0.2f, 0.197916f},
-     .look = {.flipX = true}},
-    // Shown once a patient is picked.
-    {.id = Part::Done, .image = "selection/done.png", .z = 1, .at = {0.5f, 0.079166f},
-     .look = pieces::kHidden},
-}};
-// clang-format on
 constexpr std::array<pieces::Binding<SelectionScene, Part>, int(Part::Count)> kMembers{{
     pieces::unbound<SelectionScene>(Part::Background),
     pieces::bind<&SelectionScene::character>(Part::Character),
@@ -42,28 +29,21 @@ constexpr std::array<pieces::Binding<SelectionScene, Part>, int(Part::Count)> kM
 }};
 static_assert(pieces::checked(kParts, kMembers));
 
-constexpr const char* kChooseSound = "sounds/choose_your_patient.mp3";
-constexpr float kAdDelay = 0.2f;
-constexpr float kToCureFade = 0.0f;
-
 }  // namespace
 
 bool SelectionScene::init() {
     if (!beginSetup()) return false;
-    runAction(eng::Sequence::create(
-        {eng::DelayTime::create(kAdDelay), eng::CallFunc::create([this] { ShowAd(); })}));
+    runAction(after(kAdDelay, [this] { ShowAd(); }));
 
     // Patient 1's picture whatever was chosen before.
     pieces::build(*this, *this, kParts, kMembers, winsize);
 
-    eng::audio().playEffect(kChooseSound);
+    play(kChooseSound);
     finishSetup();
     return true;
 }
 
-void SelectionScene::onTouchesBegan(const eng::Touches& touches) {
-    const eng::Vec2 p = touchPoint(touches);
-    eng::log("selection: touch at (%.1f, %.1f)", p.x, p.y);
+void SelectionScene::touchBegan(eng::Vec2 p) {
     if (rightarrow->getBoundingBox().containsPoint(p)) {
         characterselected += 1;
         if (characterselected > 1) {
@@ -78,7 +58,7 @@ void SelectionScene::onTouchesBegan(const eng::Touches& touches) {
             createcharacter();
         }
     }
-    if (donebtn->getBoundingBox().containsPoint(p) && donebtn->isVisible()) changescene();
+    if (hit(donebtn, p)) changescene();
 }
 
 void SelectionScene::createcharacter() {
@@ -103,8 +83,7 @@ void SelectionScene::onBackKey() {
 }
 
 const char* patientMusic() {
-    return SelectionScene::characterselected == 1 ? "sounds/manbgmusic.wav"
-                                                  : "sounds/girlbgmusic.wav";
+    return SelectionScene::characterselected == 1 ? sounds::kPatient1Music : sounds::kPatient2Music;
 }
 
 void playPatientMusic() {

@@ -12,8 +12,8 @@ public:
     static int characterselected;
 
     bool init() override;
-    void onTouchesBegan(const eng::Touches& touches) override;
     void onBackKey() override;
+    void touchBegan(eng::Vec2 point) override;
 
     /// Redraws the picture for `characterselected` and shows the done button.
     void createcharacter();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/base/Assert.h"
 #include "engine/resources/SpriteFrame.h"
 #include "engine/resources/Texture.h"
 #include "engine/scene/Node.h"
@@ -10,12 +11,6 @@
 
 namespace eng {
 namespace {
-
-template <class T>
-T* autoreleased(T* action) {
-    action->autorelease();
-    return action;
-}
 
 // t == 1 lands exactly on the end value: the game compares end values with ==.
 float lerp(float from, float to, float t) {
@@ -39,6 +34,7 @@ void Action::stop() {
 }
 
 ActionInterval::ActionInterval(float duration) {
+    ENG_ASSERT(duration >= 0, "a duration is 0 s or more");
     duration_ = std::max(duration, 0.f);
     plainInterval_ = true;
 }
@@ -206,6 +202,7 @@ Blink* Blink::create(float duration, int times) {
     return autoreleased(new Blink(duration, times));
 }
 Blink::Blink(float d, int times) : ActionInterval(d), times_(times) {
+    ENG_ASSERT(times >= 0, "a blink happens 0 times or more");
     mayRunGameCode_ = false;
 }
 void Blink::startWithTarget(Node* t) {
@@ -291,6 +288,7 @@ void Hide::fire() {
 // ---- frame animation ----
 
 Animate* Animate::create(Animation* animation) {
+    ENG_ASSERT(animation, "Animate takes an animation");
     return autoreleased(new Animate(animation));
 }
 Animate::Animate(Animation* animation)

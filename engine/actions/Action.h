@@ -51,6 +51,12 @@ public:
 
 protected:
     Action() = default;
+    /// The body of every action's `create`: the new action handed to the release pool.
+    template <class T>
+    static T* autoreleased(T* action) {
+        action->autorelease();
+        return action;
+    }
     Node* target_ = nullptr;  ///< not owned: the action manager drops actions of dying nodes
     int tag_ = kNoTag;
     bool stopped_ = false;

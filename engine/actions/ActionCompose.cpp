@@ -4,11 +4,15 @@
 #include <algorithm>
 
 #include "engine/actions/Action.h"
+#include "engine/base/Assert.h"
 
 namespace eng {
 namespace {
 
+// A null part is a programming error; release builds leave it out.
 std::vector<FiniteTimeAction*> withoutNulls(std::vector<FiniteTimeAction*> actions) {
+    ENG_ASSERT(std::find(actions.begin(), actions.end(), nullptr) == actions.end(),
+               "a sequence or spawn takes actions, not nullptr");
     actions.erase(std::remove(actions.begin(), actions.end(), nullptr), actions.end());
     return actions;
 }
@@ -55,9 +59,7 @@ Sequence* Sequence::create(std::initializer_list<FiniteTimeAction*> actions) {
     return create(std::vector<FiniteTimeAction*>(actions));
 }
 Sequence* Sequence::create(const std::vector<FiniteTimeAction*>& actions) {
-    auto* s = new Sequence(withoutNulls(actions));
-    s->autorelease();
-    return s;
+    return autoreleased(new Sequence(withoutNulls(actions)));
 }
 Sequence::Sequence(const std::vector<FiniteTimeAction*>& actions)
     : ActionInterval(totalDuration(actions)), actions_(actions.begin(), actions.end()) {
@@ -111,9 +113,7 @@ Sequence* Sequence::clone() const {
 // ---- Spawn ----
 
 Spawn* Spawn::create(std::initializer_list<FiniteTimeAction*> actions) {
-    auto* s = new Spawn(withoutNulls(actions));
-    s->autorelease();
-    return s;
+    return autoreleased(new Spawn(withoutNulls(actions)));
 }
 Spawn::Spawn(const std::vector<FiniteTimeAction*>& actions)
     : ActionInterval(longestDuration(actions)), actions_(actions.begin(), actions.end()) {
@@ -160,17 +160,14 @@ void Spawn::stop() {
 }
 
 Spawn* Spawn::clone() const {
-    auto* s = new Spawn(clones(actions_));
-    s->autorelease();
-    return s;
+    return autoreleased(new Spawn(clones(actions_)));
 }
 
 // ---- Repeat ----
 
 Repeat* Repeat::create(FiniteTimeAction* action, unsigned times) {
-    auto* r = new Repeat(action, action ? times : 0);
-    r->autorelease();
-    return r;
+    ENG_ASSERT(action, "Repeat takes an action");
+    return autoreleased(new Repeat(action, action ? times : 0));
 }
 Repeat::Repeat(FiniteTimeAction* action, unsigned times)
     : ActionInterval(action ? float(double(action->getDuration()) * times) : 0),
@@ -227,9 +224,8 @@ Repeat* Repeat::clone() const {
 // ---- RepeatForever ----
 
 RepeatForever* RepeatForever::create(ActionInterval* action) {
-    auto* r = new RepeatForever(action);
-    r->autorelease();
-    return r;
+    ENG_ASSERT(action, "RepeatForever takes an action");
+    return autoreleased(new RepeatForever(action));
 }
 RepeatForever::RepeatForever(ActionInterval* action) : inner_(action) {
     mayRunGameCode_ = !action || action->mayRunGameCode();

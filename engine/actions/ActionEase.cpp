@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "engine/actions/Action.h"
+#include "engine/base/Assert.h"
 
 namespace eng {
 
@@ -25,9 +26,8 @@ void ActionEase::stop() {
 }
 
 EaseBounceOut* EaseBounceOut::create(ActionInterval* inner) {
-    auto* e = new EaseBounceOut(inner);
-    e->autorelease();
-    return e;
+    ENG_ASSERT(inner, "an easing takes an action");
+    return autoreleased(new EaseBounceOut(inner));
 }
 
 float EaseBounceOut::ease(float t) const {
@@ -52,9 +52,8 @@ EaseBounceOut* EaseBounceOut::clone() const {
 }
 
 EaseBackInOut* EaseBackInOut::create(ActionInterval* inner) {
-    auto* e = new EaseBackInOut(inner);
-    e->autorelease();
-    return e;
+    ENG_ASSERT(inner, "an easing takes an action");
+    return autoreleased(new EaseBackInOut(inner));
 }
 
 float EaseBackInOut::ease(float t) const {

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "engine/actions/Action.h"
+#include "engine/base/Assert.h"
 #include "engine/base/Log.h"
 #include "engine/scene/Node.h"
 
@@ -85,6 +86,8 @@ ActionManager::~ActionManager() {
 }
 
 void ActionManager::addAction(Action* action, Node* target, bool paused) {
+    ENG_ASSERT(action && target, "addAction takes an action and its node");
+    ENG_ASSERT(!action || !action->managed_, "an action runs on one node at a time");
     if (!action || !target) return;
     if (action->managed_) {
         logError("an action can run on one node at a time: build another or clone() it");

@@ -4,6 +4,7 @@
 #include <set>
 #include <utility>
 
+#include "engine/base/Assert.h"
 #include "engine/base/Log.h"
 #include "engine/render/Renderer.h"
 #include "engine/resources/BitmapFont.h"
@@ -69,6 +70,7 @@ void reportMissingGlyph(const std::string& fontFile, char32_t c) {
 }  // namespace
 
 Label* Label::createWithBMFont(const std::string& fontFile, const std::string& text) {
+    ENG_ASSERT(!fontFile.empty(), "a label names its font file");
     auto* label = new Label();
     label->fontFile_ = fontFile;
     label->font_ = BitmapFont::load(fontFile);  // reports a missing or broken font once

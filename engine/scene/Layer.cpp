@@ -11,7 +11,7 @@ Vec2 Touch::getLocation() const {
 Layer* Layer::create() {
     Layer* layer = new Layer();
     if (!layer->init()) {
-        delete layer;
+        layer->release();  // its only reference: gone at once
         return nullptr;
     }
     layer->autorelease();

@@ -1,5 +1,6 @@
 #include "engine/scene/Menu.h"
 
+#include "engine/base/Assert.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/Sprite.h"
 
@@ -31,6 +32,9 @@ void MenuItem::unselected() {
 // ---- MenuItemSprite ----
 
 MenuItemSprite* MenuItemSprite::create(Node* normal, Node* selected, Node* disabled, Callback cb) {
+    ENG_ASSERT(normal, "a menu item shows its normal image");
+    ENG_ASSERT(normal != selected && normal != disabled && (!selected || selected != disabled),
+               "each image of a menu item is a node of its own");
     auto* item = new MenuItemSprite();
     item->initWithImages(normal, selected, disabled, std::move(cb));
     item->autorelease();
@@ -101,6 +105,7 @@ MenuItemImage* MenuItemImage::create(const std::string& normal, const std::strin
 
 MenuItemImage* MenuItemImage::create(const std::string& normal, const std::string& selected,
                                      const std::string& disabled, Callback cb) {
+    ENG_ASSERT(!normal.empty(), "a menu item names its normal image");
     auto* item = new MenuItemImage();
     auto image = [](const std::string& file) -> Node* {
         return file.empty() ? nullptr : Sprite::create(file);
@@ -120,8 +125,10 @@ Menu* Menu::create() {
 
 Menu* Menu::create(std::initializer_list<MenuItem*> items) {
     Menu* menu = create();
-    for (MenuItem* item : items)
+    for (MenuItem* item : items) {
+        ENG_ASSERT(item, "a menu takes items, not nullptr");
         if (item) menu->addChild(item);
+    }
     return menu;
 }
 

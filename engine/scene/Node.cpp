@@ -9,6 +9,7 @@
 
 #include "engine/actions/Action.h"
 #include "engine/actions/ActionManager.h"
+#include "engine/base/Assert.h"
 #include "engine/base/Log.h"
 #include "engine/director/Director.h"
 #include "engine/director/Scheduler.h"
@@ -34,7 +35,9 @@ void forEachChildHeld(const std::vector<Node*>& children, Fn fn) {
 }  // namespace
 
 Node* Node::create() {
-    return static_cast<Node*>((new Node())->autorelease());
+    auto* node = new Node();
+    node->autorelease();
+    return node;
 }
 
 Node::Node() = default;
@@ -56,16 +59,24 @@ void Node::addChild(Node* child, int z) {
     addChild(child, z, child ? child->tag_ : kNoTag);
 }
 
+bool Node::isAncestorOrSelf(const Node* node) const {
+    for (const Node* p = this; p; p = p->parent_)
+        if (p == node) return true;
+    return false;
+}
+
 void Node::addChild(Node* child, int z, int tag) {
+    ENG_ASSERT(child, "addChild takes a node");
+    ENG_ASSERT(!child || !isAncestorOrSelf(child), "a node cannot be added to itself or below it");
+    ENG_ASSERT(!child || !child->parent_, "a child leaves its parent before it is added again");
+    // Without the checks (release builds) a wrong call is refused or moves the child.
     if (!child || child == this) {
         logError("addChild: %s", child ? "a node cannot be its own child" : "null child");
         return;
     }
-    for (const Node* p = this; p; p = p->parent_) {
-        if (p == child) {
-            logError("addChild: a node cannot be added below itself");
-            return;
-        }
+    if (isAncestorOrSelf(child)) {
+        logError("addChild: a node cannot be added below itself");
+        return;
     }
     RefPtr<Node> hold(child);
     if (child->parent_) child->parent_->detachChild(child, false);
@@ -100,6 +111,7 @@ void Node::detachChild(Node* child, bool cleanup) {
 }
 
 void Node::removeChild(Node* child, bool cleanup) {
+    ENG_ASSERT(child && child->parent_ == this, "removeChild takes a child of this node");
     if (child && child->parent_ == this) detachChild(child, cleanup);
 }
 
@@ -108,8 +120,10 @@ void Node::removeChildByTag(int tag, bool cleanup) {
 }
 
 void Node::removeAllChildren(bool cleanup) {
+    // A child's exit may take others off first (game code runs there).
     std::vector<RefPtr<Node>> held(children_.begin(), children_.end());
-    for (const RefPtr<Node>& child : held) removeChild(child.get(), cleanup);
+    for (const RefPtr<Node>& child : held)
+        if (child->parent_ == this) detachChild(child.get(), cleanup);
 }
 
 void Node::removeFromParent(bool cleanup) {
@@ -123,6 +137,7 @@ Node* Node::getChildByTag(int tag) const {
 }
 
 void Node::reorderChild(Node* child, int z) {
+    ENG_ASSERT(child && child->parent_ == this, "reorderChild takes a child of this node");
     if (!child || child->parent_ != this) return;
     child->z_ = z;
     child->arrival_ = nextArrival_++;
@@ -216,6 +231,7 @@ Rect Node::getBoundingBox() const {
 // ---- actions ----
 
 Action* Node::runAction(Action* action) {
+    ENG_ASSERT(action, "runAction takes an action");
     if (!action) return nullptr;
     actions().addAction(action, this, !running_);
     return action;
@@ -248,11 +264,15 @@ void Node::unscheduleUpdate() {
 }
 
 void Node::schedule(std::function<void(float)> callback, float interval, const std::string& key) {
+    ENG_ASSERT(callback && interval >= 0 && !key.empty(),
+               "schedule takes a call-back, an interval of 0 s or more and a key");
     scheduler().schedule(this, key, std::move(callback), interval, Scheduler::kRepeatForever, 0,
                          !running_);
 }
 
 void Node::scheduleOnce(std::function<void(float)> callback, float delay, const std::string& key) {
+    ENG_ASSERT(callback && delay >= 0 && !key.empty(),
+               "scheduleOnce takes a call-back, a delay of 0 s or more and a key");
     scheduler().schedule(this, key, std::move(callback), delay, 0, 0, !running_);
 }
 

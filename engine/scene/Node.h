@@ -34,11 +34,13 @@ public:
     static Node* create();
 
     // ---- tree ----
-    /// Adds `child` at z-order `z`. A child that already has a parent is moved (taken from
-    /// the old parent without cleanup). A child added to a running node enters at once.
+    /// Adds `child` at z-order `z`; a child added to a running node enters at once. A child
+    /// that still has a parent is a programming error: remove it first (without cleanup to
+    /// keep its actions). Release builds move it from the old parent instead.
     void addChild(Node* child, int z = 0);
     void addChild(Node* child, int z, int tag);
-    /// Removes `child`; with cleanup its subtree's actions and timers stop.
+    /// Removes `child`, which must be a child of this node; with cleanup its subtree's actions
+    /// and timers stop.
     void removeChild(Node* child, bool cleanup = true);
     void removeChildByTag(int tag, bool cleanup = true);
     void removeAllChildren(bool cleanup = true);
@@ -170,6 +172,7 @@ private:
     void markTransformDirty() { transformDirty_ = true; }
     void detachChild(Node* child, bool cleanup);
     void insertChild(Node* child, int z);
+    bool isAncestorOrSelf(const Node* node) const;
 
     // What actions change every frame first, next to the reference count, so a step touches
     // one cache line of the node.

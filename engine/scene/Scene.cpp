@@ -5,7 +5,9 @@
 namespace eng {
 
 Scene* Scene::create() {
-    return static_cast<Scene*>((new Scene())->autorelease());
+    auto* scene = new Scene();
+    scene->autorelease();
+    return scene;
 }
 
 Scene::Scene() {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/base/Assert.h"
 #include "engine/render/Renderer.h"
 
 namespace eng {
@@ -17,6 +18,7 @@ constexpr float kFramesPerSecond = 60;
 }  // namespace
 
 ScrollView* ScrollView::create(Size viewSize, Node* container) {
+    ENG_ASSERT(!container || !container->getParent(), "a scroll view's container has no parent");
     auto* view = new ScrollView();
     view->container_ = container ? container : Node::create();
     view->addChild(view->container_);
@@ -33,6 +35,7 @@ ScrollView::ScrollView() {
 ScrollView::~ScrollView() = default;
 
 void ScrollView::setViewSize(Size s) {
+    ENG_ASSERT(s.width >= 0 && s.height >= 0, "a view size is 0 or more each way");
     viewSize_ = s;
     setContentSize(s);
     setContentOffset(getContentOffset());

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <optional>
 
+#include "engine/base/Assert.h"
 #include "engine/base/Log.h"
 
 namespace eng {
@@ -180,11 +181,13 @@ bool Settings::validKey(std::string_view key) {
 }
 
 bool Settings::getBool(const std::string& key, bool fallback) const {
+    ENG_ASSERT(validKey(key), "setting keys use only letters, digits, '_', '.' and '-'");
     auto it = values_.find(key);
     return it == values_.end() ? fallback : it->second;
 }
 
 void Settings::setBool(const std::string& key, bool value) {
+    ENG_ASSERT(validKey(key), "setting keys use only letters, digits, '_', '.' and '-'");
     if (!validKey(key)) {
         logError("setting key '%s' refused: keys use only letters, digits, '_', '.' and '-'",
                  printable(key).c_str());

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdio>
 
+#include "app/Chain.h"
 #include "engine/base/Log.h"
 #include "engine/director/Director.h"
 #include "engine/scene/Scene.h"
@@ -12,33 +13,34 @@ namespace desktop {
 namespace {
 
 using autoplay::Player;
+using plumbrix::ScreenId;
 
 struct PlayerRow {
-    std::string_view screen;
+    ScreenId screen;
     std::unique_ptr<Player> (*make)();
 };
 
-// One player per screen class; a screen without a row is waited out.
+// One player per screen of the game's chain; a screen without a row is waited out.
 constexpr std::array kPlayers = {
-    PlayerRow{"GDPRScene", autoplay::consentPlayer},
-    PlayerRow{"MainMenuScene", autoplay::mainMenuPlayer},
-    PlayerRow{"SelectionScene", autoplay::selectionPlayer},
-    PlayerRow{"CureScene", autoplay::curePlayer},
-    PlayerRow{"LiceMiniGame", autoplay::licePlayer},
-    PlayerRow{"GermsLayer", autoplay::germsPlayer},
-    PlayerRow{"BandigeScene", autoplay::bandagePlayer},
-    PlayerRow{"HairCuttingScene", autoplay::hairCuttingPlayer},
-    PlayerRow{"HairDotingScene", autoplay::hairDotsPlayer},
-    PlayerRow{"HairTransplantScene", autoplay::transplantPlayer},
-    PlayerRow{"HairOilScene", autoplay::hairOilPlayer},
-    PlayerRow{"CapsuleGame", autoplay::capsulePlayer},
-    PlayerRow{"HairChangeScene", autoplay::hairStylePlayer},
-    PlayerRow{"LastScene", autoplay::closingPlayer},
+    PlayerRow{ScreenId::GDPR, autoplay::consentPlayer},
+    PlayerRow{ScreenId::MainMenu, autoplay::mainMenuPlayer},
+    PlayerRow{ScreenId::Selection, autoplay::selectionPlayer},
+    PlayerRow{ScreenId::Cure, autoplay::curePlayer},
+    PlayerRow{ScreenId::LiceHunt, autoplay::licePlayer},
+    PlayerRow{ScreenId::Germs, autoplay::germsPlayer},
+    PlayerRow{ScreenId::Bandage, autoplay::bandagePlayer},
+    PlayerRow{ScreenId::HairCutting, autoplay::hairCuttingPlayer},
+    PlayerRow{ScreenId::HairDoting, autoplay::hairDotsPlayer},
+    PlayerRow{ScreenId::HairTransplant, autoplay::transplantPlayer},
+    PlayerRow{ScreenId::HairOil, autoplay::hairOilPlayer},
+    PlayerRow{ScreenId::Capsule, autoplay::capsulePlayer},
+    PlayerRow{ScreenId::HairChange, autoplay::hairStylePlayer},
+    PlayerRow{ScreenId::Last, autoplay::closingPlayer},
 };
 
 std::unique_ptr<Player> playerFor(std::string_view screen) {
     for (const PlayerRow& row : kPlayers)
-        if (row.screen == screen) return row.make();
+        if (plumbrix::screenName(row.screen) == screen) return row.make();
     return nullptr;
 }
 
@@ -76,7 +78,8 @@ void Autoplay::beforeFrame(ScriptTarget& input) {
 
 // A new screen runs: the finger comes off the glass first, then its player starts.
 void Autoplay::enter(const std::string& screen, ScriptTarget& input) {
-    if (screen_ == "LastScene" && screen != "LastScene") ++chains_;
+    const std::string_view closing = plumbrix::screenName(ScreenId::Last);
+    if (screen_ == closing && screen != closing) ++chains_;
     if (context_.fingerDown) {
         input.touch(FingerPhase::Up, context_.finger);
         context_.fingerDown = false;

@@ -12,10 +12,13 @@
 #include <queue>
 
 #include "engine/scene/Node.h"
+#include "minigames/CapsuleBoard.h"
 #include "platform/desktop/AutoplayKit.h"
 
 namespace desktop::autoplay {
 namespace {
+
+namespace capsule = plumbrix::capsule;
 
 // The tubes whose pipe mouths take the capsule for a ride, in the order the maze tries them:
 // the tube (recN), the heading the capsule takes in it, and its entries: the mouth (MN), the
@@ -48,9 +51,10 @@ constexpr std::array<EntryRule, 14> kEntryRules{{
     {22, -40, {{{20, 11, {132, 444}}, {}}}},
 }};
 // clang-format on
-constexpr int kPipes = 11;
+constexpr int kPipes = capsule::kPipeCount;
 constexpr float kRideCost = 300;  ///< a ride, against points of the way on foot
-constexpr int kBars = 36, kZones = 10, kMouths = 21;
+constexpr int kBars = int(capsule::kBars.size()), kZones = int(capsule::kZones.size()),
+              kMouths = int(capsule::kMouths.size());
 constexpr float kGrid = 6;        ///< points between grid points
 constexpr float kSwipe = 36;      ///< the longest move a frame
 constexpr float kSmallHalf = 14;  ///< half the capsule's narrow side: a box it always covers
@@ -58,11 +62,15 @@ constexpr float kLargeHalf = 25;  ///< half the capsule's box at its widest turn
 constexpr float kCellHalf = 9;
 constexpr float kGermHalf = 18;
 constexpr int kLookAhead = 14;  ///< frames a germ's way is foreseen
-constexpr std::array kCapsules{"minigame/life/p-3.png", "minigame/life/p-2.png",
-                               "minigame/life/p-1.png"};
-constexpr std::array kCells{"minigame/red-cell.png", "minigame/wight-cell.png"};
-constexpr std::array kGerms{"minigame/g-1.png", "minigame/g-2.png", "minigame/g-3.png",
-                            "minigame/g-4.png"};
+/// Capsule k shows life icon k's picture.
+constexpr std::array kCapsules{capsule::capsulePiece(0).image, capsule::capsulePiece(1).image,
+                               capsule::capsulePiece(2).image};
+constexpr std::array kCells{capsule::cellImage(capsule::CellKind::Red),
+                            capsule::cellImage(capsule::CellKind::White)};
+/// Germs 5 to 8 show the pictures of germs 1 to 4 again.
+constexpr std::array kGerms{capsule::germPiece(1).image, capsule::germPiece(2).image,
+                            capsule::germPiece(3).image, capsule::germPiece(4).image};
+constexpr const char* kMouthImage = capsule::mouthPiece({}).image;
 
 eng::Rect around(eng::Vec2 c, float hx, float hy) {
     return {c.x - hx, c.y - hy, 2 * hx, 2 * hy};
@@ -81,7 +89,7 @@ public:
         for (const eng::Node* n : look.blanks())
             if (eng::className(*n) == "Node") areas.push_back(n);
         std::vector<const eng::Node*> mouths;
-        for (const eng::Node* n : look.all("minigame/particle.png"))
+        for (const eng::Node* n : look.all(kMouthImage))
             if (n->getParent() == look.layer()) mouths.push_back(n);
         if (areas.size() != kBars + kZones || mouths.size() != kMouths) return false;
         for (int i = 0; i < kBars; ++i) bars_.push_back(box(*areas[i]));
@@ -368,8 +376,8 @@ public:
 
 private:
     bool endButtons(const Look& look, const Context& context, Plan& plan) {
-        const eng::Node* skip = look.first("minigame/btn_skip.png");
-        const eng::Node* again = look.first("minigame/btn_try_again.png");
+        const eng::Node* skip = look.first(capsule::kSkip.image);
+        const eng::Node* again = look.first(capsule::kTryAgain.image);
         if (!skip || !again || skip->getOpacity() != 255) return false;
         if (context.fingerDown) {
             plan.up(context.finger);

@@ -7,10 +7,18 @@
 #include <map>
 
 #include "engine/scene/Node.h"
+#include "minigames/LiceLayout.h"
+#include "patient/CharacterLayout.h"
 #include "platform/desktop/AutoplayKit.h"
+#include "stations/cure/BandigeLayout.h"
+#include "stations/cure/CureLayout.h"
 
 namespace desktop::autoplay {
 namespace {
+
+namespace cure = plumbrix::cure;
+namespace figure = plumbrix::layout;
+namespace bandage = plumbrix::bandage;
 
 constexpr float kToolSpeed = 18;         ///< points a frame while a tool is carried
 constexpr eng::Vec2 kNowhere{600, 470};  ///< a touch that hits nothing on these screens
@@ -31,52 +39,68 @@ bool usable(const eng::Node* tool) {
 
 // ---- cure station ----
 
+constexpr const char* cureImage(cure::Part part) {
+    return imageOf(cure::kParts, part);
+}
+constexpr const char* figureImage(figure::Row row, int patient = 1) {
+    return imageOf(figure::kRows.of(patient), row, patient);
+}
+
 struct Images {
-    const char* cutter = "curescene/tool/newtools/cutter.png";
-    const char* picker = "curescene/tool/newtools/picker2.png";
-    const char* pickedPus = "curescene/pus/2.png";
-    const char* tuzer = "curescene/tool/newtools/tuzer1.png";
-    const char* syringe = "curescene/tool/newtools/2.png";
-    const char* tube = "curescene/tube.png";
-    const char* cream = "curescene/paste.png";
-    const char* pusTray = "curescene/tool/newtools/tray.png";
-    const char* markerTable = "curescene/marker/tabel-marker.png";
-    const char* marker = "curescene/marker/marker.png";
-    const char* machine = "curescene/machine.png";
-    const char* toolsButton = "curescene/tool/1.png";
-    const char* germMachine = "germminigame/machine/3.png";
-    const char* bigWound = "curescene/wound/wound.png";
+    const char* cutter = cureImage(cure::Part::Cutter);
+    const char* picker = cureImage(cure::Part::PusPicker);
+    const char* pickedPus = cureImage(cure::Part::PickedPus);
+    const char* tuzer = cureImage(cure::Part::Tuzer);
+    const char* syringe = cureImage(cure::Part::Syringe);
+    const char* tube = cureImage(cure::Part::Tube);
+    const char* cream = cure::kCreamImage;
+    const char* pusTray = cureImage(cure::Part::PusTray);
+    const char* markerTable = cureImage(cure::Part::MarkerTable);
+    const char* marker = cureImage(cure::Part::Marker);
+    const char* machine = cureImage(cure::Part::EraserMachine);
+    const char* toolsButton = cureImage(cure::Part::ToolsButton);
+    const char* germMachine = cureImage(cure::Part::GermMachine);
+    const char* bigWound = figureImage(figure::Row::BigWound);
 };
 constexpr Images kCure{};
-constexpr std::array kScissorFrames{"sezorf1.png", "sezorf2.png"};
-constexpr std::array kInjectionFrames{"1.png", "2.png", "3.png", "4.png", "5.png", "6.png"};
-constexpr std::array kLocks{
-    std::array{"curescene/tool/hair/sezorhair/1.png", "curescene/tool/hair/sezorhair/2.png",
-               "curescene/tool/hair/sezorhair/3.png", "curescene/tool/hair/sezorhair/4.png"},
-    std::array{"curescene/tool/hair/sezorhair2/1.png", "curescene/tool/hair/sezorhair2/2.png",
-               "curescene/tool/hair/sezorhair2/3.png", "curescene/tool/hair/sezorhair2/4.png"}};
-constexpr std::array kWounds{"curescene/wound/1.png", "curescene/wound/2.png",
-                             "curescene/wound/3.png", "curescene/wound/4.png"};
-constexpr std::array kPus{"curescene/pus/1.png", "curescene/pus/2.png"};
-constexpr std::array kBlisters{"curescene/blister/1.png", "curescene/blister/2.png",
-                               "curescene/blister/3.png"};
-constexpr std::array kFlakes{"curescene/dandrfuff/1.png", "curescene/dandrfuff/2.png",
-                             "curescene/dandrfuff/3.png"};
-constexpr float kInjectionHeld = 35, kSyringeHeld = 135;  ///< the tilt of a held tool
+
+/// The numbered sets the players look for: the scissors' and the injection's frames, and the
+/// figure's locks (each patient's), wounds, pus drops, blisters and dandruff flakes.
+struct Sets {
+    std::vector<std::string> scissorFrames =
+        numberedImages(cure::kSnipFrames, cure::kSnipFrameCount);
+    std::vector<std::string> injectionFrames =
+        numberedImages(cure::kInjectionFramesName, cure::kInjectionFrames);
+    std::array<std::vector<std::string>, 2> locks{
+        numberedImages(figureImage(figure::Row::ScissorHair, 1),
+                       figure::kScissorHairPoints.of(1).size()),
+        numberedImages(figureImage(figure::Row::ScissorHair, 2),
+                       figure::kScissorHairPoints.of(2).size())};
+    std::vector<std::string> wounds =
+        numberedImages(figureImage(figure::Row::Wounds), figure::kWoundPoints.size());
+    std::vector<std::string> pus{figureImage(figure::Row::PusSmall),
+                                 figureImage(figure::Row::PusLarge)};
+    std::vector<std::string> blisters =
+        numberedImages(figureImage(figure::Row::Blisters), figure::kBlisterPoints.size());
+    std::vector<std::string> flakes =
+        numberedImages(figureImage(figure::Row::Dandruff), figure::kDandruffPoints.size());
+};
+const Sets& sets() {
+    static const Sets built;
+    return built;
+}
 
 /// Seen pieces of the patient figure showing any of `images`.
-template <std::size_t N>
-std::vector<const eng::Node*> onFigure(const Look& look, const std::array<const char*, N>& images) {
+std::vector<const eng::Node*> onFigure(const Look& look, const std::vector<std::string>& images) {
     std::vector<const eng::Node*> found;
-    for (const char* image : images)
+    for (const std::string& image : images)
         for (const eng::Node* n : look.shown(image))
             if (parentIs(*n, "Character")) found.push_back(n);
     return found;
 }
 
-template <std::size_t N>
-const eng::Node* firstOf(const Look& look, const std::array<const char*, N>& images) {
-    for (const char* image : images)
+const eng::Node* firstOf(const Look& look, const std::vector<std::string>& images) {
+    for (const std::string& image : images)
         for (const eng::Node* n : look.shown(image))
             if (n->getParent() == look.layer()) return n;
     return nullptr;
@@ -97,7 +121,7 @@ private:
 
     // Marker, scissors, eraser machine and the tools button, in the order they come.
     bool prepare(const Look& look, const Context& context, Plan& plan) {
-        const eng::Node* scissors = firstOf(look, kScissorFrames);
+        const eng::Node* scissors = firstOf(look, sets().scissorFrames);
         if (usable(scissors) && !locks(look, context).empty())
             return pick(*scissors, Task::Scissors, plan);
         if (const eng::Node* marker = look.first(kCure.marker); usable(marker))
@@ -117,12 +141,12 @@ private:
 
     // The six tools, each until its blemishes are gone; a tool still tilted is still held.
     bool treat(const Look& look, Plan& plan) {
-        const eng::Node* injection = firstOf(look, kInjectionFrames);
+        const eng::Node* injection = firstOf(look, sets().injectionFrames);
         const eng::Node* syringe = look.first(kCure.syringe);
         bool bumps = !untreated(look, {2, 4}).empty(), blisters = !untreated(look, {1, 3}).empty();
-        if (injection && injection->getRotation() == kInjectionHeld && bumps)
+        if (injection && injection->getRotation() == cure::kInjectionHold && bumps)
             return pick(*injection, Task::Injection, plan);
-        if (syringe && syringe->getRotation() == kSyringeHeld && blisters)
+        if (syringe && syringe->getRotation() == cure::kSyringeHold && blisters)
             return pick(*syringe, Task::Syringe, plan);
         struct Choice {
             const eng::Node* tool;
@@ -131,10 +155,11 @@ private:
         };
         const eng::Node* bigWound = look.first(kCure.bigWound);
         const Choice choices[] = {
-            {look.first(kCure.cutter), !onFigure(look, kWounds).empty(), Task::Cutter},
-            {look.first(kCure.picker), !onFigure(look, kPus).empty() || pickedPus(look),
+            {look.first(kCure.cutter), !onFigure(look, sets().wounds).empty(), Task::Cutter},
+            {look.first(kCure.picker), !onFigure(look, sets().pus).empty() || pickedPus(look),
              Task::Picker},
-            {look.first(kCure.tuzer), bigWound && bigWound->getOpacity() >= 127, Task::Tuzer},
+            {look.first(kCure.tuzer), bigWound && bigWound->getOpacity() >= cure::kBigWoundFloor,
+             Task::Tuzer},
             {syringe, blisters, Task::Syringe},
             {injection, bumps, Task::Injection},
             {look.first(kCure.tube), !look.first(kCure.cream) && !flakes(look).empty(), Task::Tube},
@@ -172,7 +197,7 @@ private:
             case Task::Scissors:
                 return cut(look, context, plan);
             case Task::Cutter:
-                return sweep(look, kCure.cutter, onFigure(look, kWounds), context, plan);
+                return sweep(look, kCure.cutter, onFigure(look, sets().wounds), context, plan);
             case Task::Picker:
                 return pickPus(look, context, plan);
             case Task::Tuzer:
@@ -180,7 +205,8 @@ private:
             case Task::Syringe:
                 return inject(look, look.first(kCure.syringe), {1, 3}, 6.2f, context, plan);
             case Task::Injection:
-                return inject(look, firstOf(look, kInjectionFrames), {2, 4}, 2.8f, context, plan);
+                return inject(look, firstOf(look, sets().injectionFrames), {2, 4}, 2.8f, context,
+                              plan);
             case Task::Tube:
                 return cream(look, context, plan);
             case Task::Cream:
@@ -194,7 +220,7 @@ private:
     // ---- the moves of each tool ----
 
     void cut(const Look& look, const Context& context, Plan& plan) {
-        const eng::Node* scissors = firstOf(look, kScissorFrames);
+        const eng::Node* scissors = firstOf(look, sets().scissorFrames);
         const eng::Node* lock = nearest(locks(look, context), context.finger);
         if (!scissors || !lock || !blankChild(*scissors)) return plan.up(context.finger);
         eng::Vec2 tip = toScene(*scissors, blankChild(*scissors)->getPosition());
@@ -235,7 +261,7 @@ private:
             plan.glide(context.finger, centre(*tray) - offset, kToolSpeed);
             return plan.wait(2);
         }
-        const eng::Node* drop = nearest(onFigure(look, kPus), context.finger + offset);
+        const eng::Node* drop = nearest(onFigure(look, sets().pus), context.finger + offset);
         if (!drop) return plan.up(context.finger);
         plan.glide(context.finger, centre(*drop) - offset, kToolSpeed);
         plan.wait(2);
@@ -306,19 +332,19 @@ private:
     }
 
     static std::vector<const eng::Node*> locks(const Look& look, const Context& context) {
-        return onFigure(look, kLocks[context.patient == 2 ? 1 : 0]);
+        return onFigure(look, sets().locks[context.patient == 2 ? 1 : 0]);
     }
 
     static std::vector<const eng::Node*> untreated(const Look& look, std::vector<int> tags) {
         std::vector<const eng::Node*> found;
-        for (const eng::Node* b : onFigure(look, kBlisters))
+        for (const eng::Node* b : onFigure(look, sets().blisters))
             if (b->getScale() == 1.0f && std::count(tags.begin(), tags.end(), b->getTag()))
                 found.push_back(b);
         return found;
     }
 
     static std::vector<const eng::Node*> flakes(const Look& look) {
-        return onFigure(look, kFlakes);
+        return onFigure(look, sets().flakes);
     }
 
     static bool pickedPus(const Look& look) {
@@ -354,7 +380,7 @@ public:
         }
         const eng::Node* best = nullptr;
         float bestInside = 12;
-        for (const eng::Node* louse : look.shown("liceminigame/1.png")) {
+        for (const eng::Node* louse : look.shown(plumbrix::lice::kLouseImage)) {
             if (louse->getOpacity() != 255) continue;
             eng::Vec2 c = centre(*louse);
             float inside = std::min({c.x, kDesign.width - c.x, c.y, kDesign.height - c.y});
@@ -375,15 +401,17 @@ public:
     void play(const Look& look, const Context& context, Plan& plan) override {
         if (context.frame < 80) return plan.wait(int(80 - context.frame));
         if (context.fingerDown) return shower(look, context, plan);
-        const eng::Node* soap = look.first("bandigescene/soap.png");
+        const eng::Node* soap = look.first(imageOf(bandage::kParts, bandage::Part::Soap));
         if (usable(soap) && soap->getRotation() == 0) return lather(*soap, look, plan);
         const eng::Node* head = showerOf(look);
         if (usable(head) && !look.shown(kBubble).empty()) return plan.down(centre(*head));
-        if (const eng::Node* pad = look.first("bandigescene/bandige/round.png"); usable(pad)) {
+        if (const eng::Node* pad = look.first(imageOf(bandage::kParts, bandage::Part::PlasterPad));
+            usable(pad)) {
             plan.tap(centre(*pad));
             return plan.seconds(1.4f);
         }
-        if (const eng::Node* next = look.first("selection/next.png")) {
+        if (const eng::Node* next =
+                look.first(imageOf(bandage::kParts, bandage::Part::NextButton))) {
             plan.moment("bandage");
             plan.tap(centre(*next));
             return plan.wait(30);
@@ -392,10 +420,10 @@ public:
     }
 
 private:
-    static constexpr const char* kBubble = "bandigescene/bubble.png";
+    static constexpr const char* kBubble = bandage::kBubbleImage;
 
     static const eng::Node* showerOf(const Look& look) {
-        return look.first("curescene/tool/newtools/shawer.png");
+        return look.first(imageOf(bandage::kParts, bandage::Part::Shower));
     }
 
     // Back and forth over the head area until the soap spins away.

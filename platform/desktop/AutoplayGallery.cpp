@@ -2,34 +2,39 @@
 
 #include <array>
 
+#include "app/Chain.h"
+
 namespace desktop {
 namespace {
+
+using plumbrix::ScreenId;
+using plumbrix::screenName;
 
 // Patient 0: the screen looks the same for both, or is played before a patient is picked.
 // The germ blaster, the transplant and the capsule maze do not show the patient at all.
 constexpr std::array kShots = {
-    GalleryShot{"GDPRScene", 0, 1, 0.75, "01-consent.png"},
-    GalleryShot{"MainMenuScene", 0, 1, 0.8, "02-main-menu.png"},
-    GalleryShot{"SelectionScene", 0, 1, 0.85, "03-selection.png"},
-    GalleryShot{"CureScene", 1, 1, 41, "04-cure-station-patient1.png"},
+    GalleryShot{screenName(ScreenId::GDPR), 0, 1, 0.75, "01-consent.png"},
+    GalleryShot{screenName(ScreenId::MainMenu), 0, 1, 0.8, "02-main-menu.png"},
+    GalleryShot{screenName(ScreenId::Selection), 0, 1, 0.85, "03-selection.png"},
+    GalleryShot{screenName(ScreenId::Cure), 1, 1, 41, "04-cure-station-patient1.png"},
     // Patient 2's tools come after the lice hunt, on the station's second showing.
-    GalleryShot{"CureScene", 2, 2, 5, "04-cure-station-patient2.png"},
-    GalleryShot{"LiceMiniGame", 2, 1, 1, "05-lice-hunt-patient2.png"},
-    GalleryShot{"GermsLayer", 0, 1, 7, "06-germ-blaster.png"},
-    GalleryShot{"BandigeScene", 1, 1, 17.6, "07-bandage-and-wash-patient1.png"},
-    GalleryShot{"BandigeScene", 2, 1, 17.6, "07-bandage-and-wash-patient2.png"},
-    GalleryShot{"HairCuttingScene", 1, 1, 13, "08-hair-cutting-patient1.png"},
-    GalleryShot{"HairCuttingScene", 2, 1, 13, "08-hair-cutting-patient2.png"},
-    GalleryShot{"HairDotingScene", 1, 1, 10, "09-hair-dots-patient1.png"},
-    GalleryShot{"HairDotingScene", 2, 1, 10, "09-hair-dots-patient2.png"},
-    GalleryShot{"HairTransplantScene", 0, 1, 14, "10-hair-transplant.png"},
-    GalleryShot{"HairOilScene", 1, 1, 3.8, "11-hair-oil-patient1.png"},
-    GalleryShot{"HairOilScene", 2, 1, 3.8, "11-hair-oil-patient2.png"},
-    GalleryShot{"CapsuleGame", 0, 1, 11, "12-capsule-maze.png"},
-    GalleryShot{"HairChangeScene", 1, 1, 4.8, "13-hair-style-patient1.png"},
-    GalleryShot{"HairChangeScene", 2, 1, 4.8, "13-hair-style-patient2.png"},
-    GalleryShot{"LastScene", 1, 1, 1.5, "14-closing-patient1.png"},
-    GalleryShot{"LastScene", 2, 1, 1.5, "14-closing-patient2.png"},
+    GalleryShot{screenName(ScreenId::Cure), 2, 2, 5, "04-cure-station-patient2.png"},
+    GalleryShot{screenName(ScreenId::LiceHunt), 2, 1, 1, "05-lice-hunt-patient2.png"},
+    GalleryShot{screenName(ScreenId::Germs), 0, 1, 7, "06-germ-blaster.png"},
+    GalleryShot{screenName(ScreenId::Bandage), 1, 1, 17.6, "07-bandage-and-wash-patient1.png"},
+    GalleryShot{screenName(ScreenId::Bandage), 2, 1, 17.6, "07-bandage-and-wash-patient2.png"},
+    GalleryShot{screenName(ScreenId::HairCutting), 1, 1, 13, "08-hair-cutting-patient1.png"},
+    GalleryShot{screenName(ScreenId::HairCutting), 2, 1, 13, "08-hair-cutting-patient2.png"},
+    GalleryShot{screenName(ScreenId::HairDoting), 1, 1, 10, "09-hair-dots-patient1.png"},
+    GalleryShot{screenName(ScreenId::HairDoting), 2, 1, 10, "09-hair-dots-patient2.png"},
+    GalleryShot{screenName(ScreenId::HairTransplant), 0, 1, 14, "10-hair-transplant.png"},
+    GalleryShot{screenName(ScreenId::HairOil), 1, 1, 3.8, "11-hair-oil-patient1.png"},
+    GalleryShot{screenName(ScreenId::HairOil), 2, 1, 3.8, "11-hair-oil-patient2.png"},
+    GalleryShot{screenName(ScreenId::Capsule), 0, 1, 11, "12-capsule-maze.png"},
+    GalleryShot{screenName(ScreenId::HairChange), 1, 1, 4.8, "13-hair-style-patient1.png"},
+    GalleryShot{screenName(ScreenId::HairChange), 2, 1, 4.8, "13-hair-style-patient2.png"},
+    GalleryShot{screenName(ScreenId::Last), 1, 1, 1.5, "14-closing-patient1.png"},
+    GalleryShot{screenName(ScreenId::Last), 2, 1, 1.5, "14-closing-patient2.png"},
 };
 
 }  // namespace

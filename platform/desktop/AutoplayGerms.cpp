@@ -3,26 +3,42 @@
 // be when the shot gets there. Speeds come from watching the nodes move frame to frame.
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <map>
 #include <optional>
 
 #include "engine/scene/Node.h"
+#include "minigames/GermsLayout.h"
 #include "platform/desktop/AutoplayKit.h"
 
 namespace desktop::autoplay {
 namespace {
 
+namespace germs = plumbrix::germs;
+
+constexpr const char* germsImage(germs::Part part) {
+    return imageOf(germs::kParts, part);
+}
+
 struct GermImages {
-    const char* gun = "germminigame/minigame/germgun/gun.png";
-    const char* button = "germminigame/minigame/germgun/button.png";
-    const char* claw = "germminigame/minigame/germgun/1.png";
-    const char* vacuum = "germminigame/minigame/vacum.png";
-    const char* mouth = "germminigame/minigame/vacume2.png";
-    const char* ballGun = "germminigame/minigame/ballgun/gun.png";
-    const char* ball = "germminigame/minigame/ballgun/1.png";
+    const char* gun = germsImage(germs::Part::GermGun);
+    const char* button = germsImage(germs::Part::GermGunButton);
+    const char* claw = germsImage(germs::Part::Claw);
+    const char* vacuum = germsImage(germs::Part::Vacuum);
+    const char* mouth = germsImage(germs::Part::VacuumMouth);
+    const char* ballGun = germsImage(germs::Part::BallGun);
+    const char* ball = germs::kBallImage;
 };
 constexpr GermImages kGerms{};
+/// The germs as they fly and as they burst, and the specks, each a numbered set.
+struct Sets {
+    std::vector<std::string> flying = numberedImages(germs::kGermImage, germs::kGermCount);
+    std::vector<std::string> bursts = numberedImages(germs::kGermBurstImage, germs::kGermCount);
+    std::vector<std::string> specks = numberedImages(germs::kDirt.image, germs::kDirt.kinds);
+};
+const Sets& sets() {
+    static const Sets built;
+    return built;
+}
 constexpr eng::Vec2 kNowhere{600, 900};
 constexpr float kReachTop = 600;   ///< the claw's tip gets about this high
 constexpr int kClawRise = 16;      ///< frames the claw rises (and catches)
@@ -31,12 +47,6 @@ constexpr float kShotAbove = 140;  ///< a shot starts this far above the gun
 constexpr float kShotRight = 20;
 constexpr int kReload = 62;    ///< frames between two shots
 constexpr float kFinger = 40;  ///< the finger's speed, points a frame
-
-std::string image(const char* format, int n) {
-    char text[64];
-    std::snprintf(text, sizeof text, format, n);
-    return text;
-}
 
 eng::Vec2 stepTowards(eng::Vec2 from, eng::Vec2 to, float most) {
     float d = from.distance(to);
@@ -104,9 +114,8 @@ private:
     const eng::Node* aim(const Look& look, eng::Vec2 tipAt) {
         const eng::Node* best = nullptr;
         float bestScore = 1e9f;
-        for (int n = 1; n <= 8; ++n) {
-            for (const eng::Node* germ :
-                 look.shown(image("germminigame/minigame/germ/%d/2.png", n))) {
+        for (const std::string& image : sets().flying) {
+            for (const eng::Node* germ : look.shown(image)) {
                 if (germ->getOpacity() != 255) continue;
                 eng::Vec2 later = position(*germ) + velocity(*germ) * 8;
                 if (!onScreen(later, 40) || later.y < tipAt.y + 60 || later.y > kReachTop - 40)
@@ -120,10 +129,10 @@ private:
 
     // A germ caught and shaking, or its burst still showing.
     bool busy(const Look& look) const {
-        for (int n = 1; n <= 8; ++n) {
-            for (const eng::Node* g : look.shown(image("germminigame/minigame/germ/%d/2.png", n)))
+        for (std::size_t n = 0; n < sets().flying.size(); ++n) {
+            for (const eng::Node* g : look.shown(sets().flying[n]))
                 if (g->getOpacity() != 255) return true;
-            if (!look.shown(image("germminigame/minigame/germ/%d/3.png", n)).empty()) return true;
+            if (!look.shown(sets().bursts[n]).empty()) return true;
         }
         return false;
     }
@@ -132,9 +141,8 @@ private:
 
     int specks(const Look& look) const {
         int free = 0;
-        for (int n = 1; n <= 11; ++n)
-            for (const eng::Node* s : look.all(image("germminigame/minigame/dirt/%d.png", n)))
-                free += s->getOpacity() == 255;
+        for (const std::string& image : sets().specks)
+            for (const eng::Node* s : look.all(image)) free += s->getOpacity() == 255;
         return free;
     }
 
@@ -148,8 +156,8 @@ private:
         if (!mouth) return plan.up(context.finger);
         eng::Vec2 offset = toScene(vacuum, mouth->getPosition()) - context.finger;
         const eng::Node* best = nullptr;
-        for (int n = 1; n <= 11; ++n) {
-            for (const eng::Node* s : look.shown(image("germminigame/minigame/dirt/%d.png", n))) {
+        for (const std::string& image : sets().specks) {
+            for (const eng::Node* s : look.shown(image)) {
                 if (s->getOpacity() != 255 || !onScreen(centre(*s) - offset, 10)) continue;
                 if (!best || centre(*s).distance(context.finger + offset) <
                                  centre(*best).distance(context.finger + offset))
@@ -224,12 +232,10 @@ private:
                 t.velocity = (t.at - it->second.at) / float(frame - it->second.frame);
             now[n] = t;
         };
-        for (int n = 1; n <= 8; ++n)
-            for (const eng::Node* g : look.shown(image("germminigame/minigame/germ/%d/2.png", n)))
-                keep(g);
-        for (int n = 1; n <= 11; ++n)
-            for (const eng::Node* s : look.shown(image("germminigame/minigame/dirt/%d.png", n)))
-                keep(s);
+        for (const std::string& image : sets().flying)
+            for (const eng::Node* g : look.shown(image)) keep(g);
+        for (const std::string& image : sets().specks)
+            for (const eng::Node* s : look.shown(image)) keep(s);
         for (const eng::Node* b : look.shown(kGerms.ball)) keep(b);
         tracks_ = std::move(now);
     }

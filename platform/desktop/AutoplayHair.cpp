@@ -3,13 +3,23 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdio>
 
 #include "engine/scene/Node.h"
+#include "patient/CharacterLayout.h"
 #include "platform/desktop/AutoplayKit.h"
+#include "stations/hair/HairCuttingLayout.h"
+#include "stations/hair/HairDotingLayout.h"
+#include "stations/hair/HairOilLayout.h"
+#include "stations/hair/HairTransplantLayout.h"
 
 namespace desktop::autoplay {
 namespace {
+
+namespace haircut = plumbrix::haircut;
+namespace hairdots = plumbrix::hairdots;
+namespace oil = plumbrix::oil;
+namespace transplant = plumbrix::transplant;
+namespace figure = plumbrix::layout;
 
 constexpr float kCarrySpeed = 20;  ///< points a frame
 
@@ -25,17 +35,22 @@ const eng::Node* onScreenOf(const std::vector<const eng::Node*>& nodes) {
 
 // ---- hair cutting ----
 
+constexpr const char* cuttingImage(haircut::Piece piece, int patient = 1) {
+    return imageOf(haircut::kRows, piece, patient);
+}
+
 struct CuttingImages {
-    const char* tableMarker = "curescene/marker/tabel-marker.png";
-    const char* marker = "haircutscene/marker/marker.png";
-    const char* cutter = "curescene/tool/newtools/cutter.png";
-    const char* hand = "curescene/hand.png";
-    const char* tweezers = "hairtransplantscene/tool.png";
-    const char* heldHair = "haircutscene/hair.png";
-    const char* bowl = "hairtransplantscene/bowle.png";
+    const char* tableMarker = cuttingImage(haircut::Piece::TableMarker);
+    const char* marker = cuttingImage(haircut::Piece::Marker);
+    const char* cutter = cuttingImage(haircut::Piece::Cutter);
+    const char* hand = cuttingImage(haircut::Piece::HandHint);
+    const char* tweezers = cuttingImage(haircut::Piece::Tweezers);
+    const char* heldHair = cuttingImage(haircut::Piece::HeldHair);
+    const char* bowl = cuttingImage(haircut::Piece::Bowl);
 };
 constexpr CuttingImages kCutting{};
-constexpr std::array kPatches{"haircutscene/hair.png", "haircutscene/hair2.png"};
+constexpr std::array kPatches{cuttingImage(haircut::Piece::HairPatch, 1),
+                              cuttingImage(haircut::Piece::HairPatch, 2)};
 
 class HairCuttingPlayer : public Player {
 public:
@@ -100,16 +115,16 @@ class HairDotsPlayer : public Player {
 public:
     void play(const Look& look, const Context& context, Plan& plan) override {
         if (context.frame < 80) return plan.wait(int(80 - context.frame));
-        if (const eng::Node* table = look.first("hairdotingscene/injetor-tabel.png")) {
+        if (const eng::Node* table = look.first(dotsImage(hairdots::Part::TableInjector))) {
             plan.tap(centre(*table));
             return plan.wait(20);
         }
-        if (const eng::Node* next = look.first("curescene/tool/1.png")) {
+        if (const eng::Node* next = look.first(dotsImage(hairdots::Part::NextButton))) {
             plan.moment("hair-dots");
             plan.tap(centre(*next));
             return plan.wait(30);
         }
-        const eng::Node* injector = look.first("hairdotingscene/injetor.png");
+        const eng::Node* injector = look.first(dotsImage(hairdots::Part::Injector));
         const eng::Node* dot = nextDot(look);
         if (!usable(injector) || !dot) return plan.wait(10);
         // The needle is the injector's corner: the finger goes where its box covers the dot.
@@ -121,10 +136,14 @@ public:
     }
 
 private:
+    static constexpr const char* dotsImage(hairdots::Part part) {
+        return imageOf(hairdots::kParts, part);
+    }
+
     static const eng::Node* nextDot(const Look& look) {
-        for (int n = 1; n <= 4; ++n) {
-            char image[40];
-            std::snprintf(image, sizeof image, "hairdotingscene/%d.png", n);
+        static const std::vector<std::string> dots = numberedImages(
+            imageOf(figure::kRows.p1, figure::Row::HairDots), figure::kHairDotPoints.size());
+        for (const std::string& image : dots) {
             for (const eng::Node* dot : look.all(image))
                 if (parentIs(*dot, "Character") && dot->getOpacity() == 0) return dot;
         }
@@ -135,15 +154,17 @@ private:
 // ---- hair transplant ----
 
 struct TransplantImages {
-    const char* tweezers = "hairtransplantscene/tool.png";
-    const char* hair = "hairtransplantscene/hair.png";
-    const char* circle = "hairtransplantscene/circle.png";
-    const char* louse = "liceminigame/1.png";
-    const char* tryAgain = "minigame/btn_try_again.png";
+    const char* tweezers = imageOf(transplant::kParts, transplant::Part::Tweezers);
+    const char* heldHair = imageOf(transplant::kParts, transplant::Part::HeldHair);
+    const char* bowlHair = transplant::kBowlHair.image;
+    const char* circle = transplant::kCircle.image;
+    const char* louse = transplant::kLouse.image;
+    const char* tryAgain = imageOf(transplant::kParts, transplant::Part::TryAgain);
 };
 constexpr TransplantImages kTransplant{};
-constexpr float kBowlHairTurn = 45;  ///< bowl hairs lie turned; planted ones stand straight
-constexpr float kLouseReach = 80;    ///< a louse this near the held hair may take it
+/// Bowl hairs lie turned; planted ones stand straight.
+constexpr float kBowlHairTurn = transplant::kBowlHair.look.rotation;
+constexpr float kLouseReach = 80;  ///< a louse this near the held hair may take it
 
 class TransplantPlayer : public Player {
 public:
@@ -162,7 +183,7 @@ public:
             return plan.wait(30);
         }
         const eng::Node* tweezers = look.any(kTransplant.tweezers);
-        const eng::Node* held = tweezers ? childShowing(*tweezers, kTransplant.hair) : nullptr;
+        const eng::Node* held = tweezers ? childShowing(*tweezers, kTransplant.heldHair) : nullptr;
         if (!tweezers || !held) return plan.wait(10);
         if (!context.fingerDown) return plan.down(box(*tweezers).center());
         if (seen(*held)) return carry(look, *tweezers, *held, spots, context, plan);
@@ -175,7 +196,7 @@ private:
                       const Context& context, Plan& plan) {
         eng::Vec2 pick = toScene(tweezers, held.getPosition()) - placeOf(tweezers);
         const eng::Node* best = nullptr;
-        for (const eng::Node* hair : look.shown(kTransplant.hair))
+        for (const eng::Node* hair : look.shown(kTransplant.bowlHair))
             if (hair->getParent() == look.layer() && hair->getRotation() == kBowlHairTurn &&
                 (!best ||
                  centre(*hair).distance(context.finger) < centre(*best).distance(context.finger)))
@@ -227,14 +248,14 @@ class HairOilPlayer : public Player {
 public:
     void play(const Look& look, const Context& context, Plan& plan) override {
         if (context.frame < 80) return plan.wait(int(80 - context.frame));
-        const eng::Node* bottle = look.first("oilscene/bottle.png");
+        const eng::Node* bottle = look.first(imageOf(oil::kParts, oil::Part::Bottle));
         if (usable(bottle) && bottle->getRotation() == 0 && !tapped_) {
             tapped_ = true;
             plan.tap(centre(*bottle));
             return plan.seconds(3.3f);  // flies up, tilts, the drop falls
         }
-        if (const eng::Node* drop = look.first("oilscene/drop.png")) return rub(*drop, plan);
-        const eng::Node* tablet = look.first("oilscene/tablate.png");
+        if (const eng::Node* drop = look.first(oil::kDrop.image)) return rub(*drop, plan);
+        const eng::Node* tablet = look.first(imageOf(oil::kParts, oil::Part::Tablet));
         if (tablet && tablet->getOpacity() == 255) {
             if (!named_) {
                 plan.seconds(3.2f);  // the new hair fades in, the steam rises

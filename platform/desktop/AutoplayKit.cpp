@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include "app/Numbered.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
 #include "platform/desktop/NodeDump.h"
@@ -50,6 +51,12 @@ const eng::Node* childShowing(const eng::Node& node, std::string_view image) {
 
 bool parentIs(const eng::Node& node, std::string_view cls) {
     return node.getParent() && eng::className(*node.getParent()) == cls;
+}
+
+std::vector<std::string> numberedImages(std::string_view pattern, std::size_t count) {
+    std::vector<std::string> images;
+    for (std::size_t n = 1; n <= count; ++n) images.push_back(plumbrix::numbered(pattern, int(n)));
+    return images;
 }
 
 // ---- Look ----

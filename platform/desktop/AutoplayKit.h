@@ -2,6 +2,8 @@
 // What the autoplay's players share: a look at the running screen (the nodes it shows, found
 // by their image, with their boxes in scene coordinates), a plan of finger steps one frame
 // each, and the player shape. A player reads node geometry only: never a screen's members.
+// The images it looks for come from the game's own layout tables (header-only data, so the
+// desktop library needs no link to the game): a renamed picture fails to compile here too.
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -41,6 +43,16 @@ const eng::Node* blankChild(const eng::Node& node);
 const eng::Node* childShowing(const eng::Node& node, std::string_view image);
 /// Its parent's dynamic class is `cls` ("Character": a piece of the patient figure).
 bool parentIs(const eng::Node& node, std::string_view cls);
+
+// ---- the game's pictures ----
+
+/// The picture of row `id` of a screen's piece table, for `patient`.
+template <class Rows, class Id>
+constexpr const char* imageOf(const Rows& rows, Id id, int patient = 1) {
+    return rows[std::size_t(id)].imageFor(patient);
+}
+/// A numbered set's pictures, 1 to `count` ("%d" in `pattern` takes the number).
+std::vector<std::string> numberedImages(std::string_view pattern, std::size_t count);
 
 /// Every node of the running screen, hidden ones too, in drawing order; built once a frame.
 class Look {

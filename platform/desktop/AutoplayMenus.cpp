@@ -2,13 +2,20 @@
 // hair style choice and the closing screen. Each looks a moment, then taps what leads on.
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 
 #include "engine/scene/Node.h"
 #include "platform/desktop/AutoplayKit.h"
+#include "screens/GDPRLayout.h"
+#include "screens/LastLayout.h"
+#include "screens/MainMenuLayout.h"
+#include "screens/SelectionLayout.h"
+#include "stations/hair/HairChangeLayout.h"
 
 namespace desktop::autoplay {
 namespace {
+
+namespace selection = plumbrix::selection;
+namespace hairchange = plumbrix::hairchange;
 
 constexpr int kLook = 40;  ///< frames a child looks at a new screen before touching it
 
@@ -40,7 +47,8 @@ public:
     void play(const Look& look, const Context& context, Plan& plan) override {
         if (context.frame < kLook) return plan.wait(int(kLook - context.frame));
         if (!chosen_) {
-            std::vector<const eng::Node*> arrows = look.shown("selection/next.png");
+            std::vector<const eng::Node*> arrows =
+                look.shown(imageOf(selection::kParts, selection::Part::RightArrow));
             if (arrows.empty()) return plan.wait(10);
             auto byX = [](const eng::Node* a, const eng::Node* b) {
                 return centre(*a).x < centre(*b).x;
@@ -53,7 +61,7 @@ public:
             chosen_ = true;
             return;
         }
-        const eng::Node* done = look.first("selection/done.png");
+        const eng::Node* done = look.first(imageOf(selection::kParts, selection::Part::Done));
         if (!done) return plan.wait(10);
         plan.moment("selection");
         plan.tap(centre(*done));
@@ -70,7 +78,8 @@ class HairStylePlayer : public Player {
 public:
     void play(const Look& look, const Context& context, Plan& plan) override {
         if (context.frame < 80) return plan.wait(int(80 - context.frame));
-        if (const eng::Node* next = look.first("selection/next.png"); next && tries_ >= kTries) {
+        const char* nextImage = imageOf(hairchange::kParts, hairchange::Part::NextButton);
+        if (const eng::Node* next = look.first(nextImage); next && tries_ >= kTries) {
             plan.moment("style");
             plan.tap(centre(*next));
             plan.wait(30);
@@ -90,11 +99,8 @@ public:
 private:
     static std::vector<eng::Vec2> visibleCards(const Look& look, int patient) {
         std::vector<eng::Vec2> points;
-        const char* format =
-            patient == 2 ? "hairchangescene/grid2/%d.png" : "hairchangescene/grid/%d.png";
-        for (int style = 1; style <= 14; ++style) {
-            char image[64];
-            std::snprintf(image, sizeof image, format, style);
+        const char* pattern = hairchange::kStyleSets[patient == 2 ? 1 : 0].card;
+        for (const std::string& image : numberedImages(pattern, hairchange::kStyles)) {
             for (const eng::Node* card : look.shown(image)) {
                 eng::Rect b = box(*card);
                 // The strip shows 550 points of its content, from the left edge.
@@ -115,11 +121,13 @@ private:
 
 std::unique_ptr<Player> consentPlayer() {
     // The popup drops in within 0.7 s; later runs lead on by themselves.
-    return std::make_unique<TapOnPlayer>("GDPRView/i_agree.png", "consent", 50);
+    return std::make_unique<TapOnPlayer>(plumbrix::consent::kAgreeButton.image, "consent", 50);
 }
 
 std::unique_ptr<Player> mainMenuPlayer() {
-    return std::make_unique<TapOnPlayer>("main/5.png", "main-menu", 60);
+    namespace mainmenu = plumbrix::mainmenu;
+    return std::make_unique<TapOnPlayer>(imageOf(mainmenu::kParts, mainmenu::Part::Play),
+                                         "main-menu", 60);
 }
 
 std::unique_ptr<Player> selectionPlayer() {
@@ -131,7 +139,9 @@ std::unique_ptr<Player> hairStylePlayer() {
 }
 
 std::unique_ptr<Player> closingPlayer() {
-    return std::make_unique<TapOnPlayer>("lastscene/btn_replay.png", "closing", 120);
+    namespace closing = plumbrix::closing;
+    return std::make_unique<TapOnPlayer>(imageOf(closing::kParts, closing::Part::Replay), "closing",
+                                         120);
 }
 
 }  // namespace desktop::autoplay

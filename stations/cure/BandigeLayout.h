@@ -4,6 +4,7 @@
 #include <array>
 
 #include "app/PieceTable.h"
+#include "app/Room.h"
 #include "engine/base/Geometry.h"
 
 namespace plumbrix::bandage {
@@ -33,17 +34,17 @@ inline constexpr int kFree = 0;  ///< a tool's tag until it is taken
 using Parts = std::array<pieces::Row<Part>, int(Part::Count)>;
 // clang-format off
 inline constexpr Parts kParts{{
-    {.id = Part::Background, .image = "curescene/bg.png", .at = {0.5f, 0.5f}},
-    {.id = Part::Figure, .source = Source::Given, .place = Place::Kept},
+    room::background(Part::Background),
+    room::figure(Part::Figure),
     {.id = Part::HeadArea, .source = Source::Blank, .blank = kHeadAreaSize, .at = {0.479688f, 0.763542f}, .look = pieces::kHidden},
-    {.id = Part::Table, .image = "curescene/tool/tabel.png", .place = Place::OnFloor, .at = {0.5f, 0}},
-    {.id = Part::Tray, .image = "curescene/tool/tray.png", .place = Place::OnFloor, .at = {0.5f, 0}},
+    room::table(Part::Table),
+    room::tray(Part::Tray),
     {.id = Part::Soap, .image = "bandigescene/soap.png", .z = 2, .at = {0.5f, 0.084375f}, .look = {.pulses = true}, .tag = kFree},
     {.id = Part::Shower, .image = "curescene/tool/newtools/shawer.png", .z = 2, .at = {0.5f, 0.145833f}, .look = pieces::kHidden, .anchor = {0.1f, 0.95f}, .tag = kFree},
     // The shower's water, from its nozzle; stopped until the shower is taken.
     {.id = Part::ShowerWater, .source = Source::Particles, .image = "bandigescene/showerParticle.plist", .parent = Part::Shower, .z = 1, .place = Place::OfParent, .at = {0.2f, 0.95417f}, .look = {.scale = 0.2f, .rotation = -10}},
     {.id = Part::PlasterPad, .image = "bandigescene/bandige/round.png", .z = 1, .place = Place::OnFloor, .at = {0.5f, 0}, .look = {.visible = false, .pulses = true}},
-    {.id = Part::NextButton, .image = "selection/next.png", .z = 2, .place = Place::RightEdge, .at = {0, 0.8f}, .look = {.visible = false, .pulses = true}},
+    room::nextButton(Part::NextButton),
 }};
 // clang-format on
 
@@ -114,11 +115,7 @@ inline constexpr std::array<int, 8> kStripOrder{8, 7, 6, 5, 4, 3, 2, 1};
 inline constexpr float kStripGrow = 1.0f;
 
 // ---- sounds ----
-inline constexpr const char* kToolSelect = "sounds/toolselect.mp3";
 inline constexpr const char* kShowerSound = "sounds/shower_sound.wav";
 inline constexpr const char* kSoapSound = "sounds/soap rub.wav";
-inline constexpr const char* kSparkle = "sounds/sparkle.wav";
-inline constexpr const char* kPadClick = "sounds/btn_clicksound.wav";
-inline constexpr const char* kNextClick = "sounds/nextbtnclick.mp3";
 
 }  // namespace plumbrix::bandage

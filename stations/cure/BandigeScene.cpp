@@ -2,6 +2,7 @@
 
 #include "app/Chain.h"
 #include "app/PieceTable.h"
+#include "app/Sounds.h"
 #include "engine/actions/Action.h"
 #include "engine/audio/Audio.h"
 #include "engine/base/Log.h"
@@ -17,16 +18,16 @@ namespace {
 
 // Where each built part is kept, one line per row (checked against the rows).
 constexpr std::array<pieces::Binding<BandigeScene, Part>, int(Part::Count)> kMembers{{
-    pieces::bind<&BandigeScene::background>(Part::Background),
+    pieces::bind<&BandigeScene::background, BandigeScene>(Part::Background),
     pieces::bind<&BandigeScene::character>(Part::Figure),
     pieces::bind<&BandigeScene::headarea>(Part::HeadArea),
-    pieces::bind<&BandigeScene::table>(Part::Table),
-    pieces::bind<&BandigeScene::tray>(Part::Tray),
+    pieces::bind<&BandigeScene::table, BandigeScene>(Part::Table),
+    pieces::bind<&BandigeScene::tray, BandigeScene>(Part::Tray),
     pieces::bind<&BandigeScene::soap>(Part::Soap),
     pieces::bind<&BandigeScene::shower>(Part::Shower),
     pieces::bind<&BandigeScene::showerwater>(Part::ShowerWater),
     pieces::bind<&BandigeScene::plasterpad>(Part::PlasterPad),
-    pieces::bind<&BandigeScene::nextbtn>(Part::NextButton),
+    pieces::bind<&BandigeScene::nextbtn, BandigeScene>(Part::NextButton),
 }};
 static_assert(pieces::checked(kParts, kMembers));
 
@@ -35,20 +36,18 @@ static_assert(pieces::checked(kParts, kMembers));
 bool BandigeScene::init() {
     if (!beginSetup()) return false;
     // The figure is posed and the water set as each is added, before the later rows.
-    pieces::build(
-        *this, *this, kParts, kMembers, winsize, 1, [](Part) { return Character::getInstance(); },
-        [this](Part part, eng::Node&) {
-            if (part == Part::Figure) posepatient();
-            if (part == Part::ShowerWater) tunewater();
-        });
+    pieces::build(*this, *this, kParts, kMembers, winsize, 1, Character::given<Part>,
+                  [this](Part part, eng::Node&) {
+                      if (part == Part::Figure) posepatient();
+                      if (part == Part::ShowerWater) tunewater();
+                  });
     playPatientMusic();
     finishSetup();
     return true;
 }
 
 void BandigeScene::posepatient() {
-    character->characterzoomin();
-    character->blinkeyes();
+    character->arrive();
     character->hidehairdots();
 }
 
@@ -61,31 +60,21 @@ void BandigeScene::tunewater() {
     showerwater->setRadialAccel(kWater.radialAccel);
 }
 
-bool BandigeScene::hit(const eng::Node* node, eng::Vec2 point) const {
-    return node->isVisible() && node->getBoundingBox().containsPoint(point);
-}
-
 // ---- touches ----
 
-void BandigeScene::onTouchesBegan(const eng::Touches& touches) {
-    eng::Vec2 p = touchPoint(touches);
-    eng::log("bandage: touch began at (%.1f, %.1f)", p.x, p.y);
+void BandigeScene::touchBegan(eng::Vec2 p) {
     if (showerenabled && hit(shower, p)) takeshower();
     if (soapenabled && hit(soap, p)) takesoap();
     if (plasterenabled && hit(plasterpad, p)) tapplasterpad();
     if (hit(nextbtn, p)) tapnext();
 }
 
-void BandigeScene::onTouchesMoved(const eng::Touches& touches) {
-    eng::Vec2 p = touchPoint(touches);
-    eng::log("bandage: touch moved to (%.1f, %.1f)", p.x, p.y);
+void BandigeScene::touchMoved(eng::Vec2 p) {
     if (showerenabled && shower->getTag() == 1) moveshower(p);
     if (soap->isVisible() && soap->getTag() == 1) movesoap(p);
 }
 
-void BandigeScene::onTouchesEnded(const eng::Touches& touches) {
-    eng::Vec2 p = touchPoint(touches);
-    eng::log("bandage: touch ended at (%.1f, %.1f)", p.x, p.y);
+void BandigeScene::touchEnded(eng::Vec2) {
     if (showerenabled && shower->getTag() == 1) {
         shower->setTag(0);
         showerwater->stopSystem();
@@ -115,7 +104,7 @@ void BandigeScene::detachpatient() {
 
 void BandigeScene::takesoap() {
     soap->setTag(1);
-    eng::audio().playEffect(kToolSelect);
+    play(sounds::kToolSelect);
     // Looping from the start but silent until the first move inside the head area.
     playLoop(soapsound, kSoapSound);
     eng::audio().pauseEffect(soapsound);
@@ -136,7 +125,7 @@ void BandigeScene::soapdone() {
     soap->stopAllActions();
     stopLoop(soapsound);
     stopAllEffects();
-    eng::audio().playEffect(kSparkle);
+    play(sounds::kSparkle);
     soap->setTag(0);
     soap->runAction(eng::Spawn::create(
         {eng::Repeat::create(eng::RotateBy::create(kSoapSpin.turn, 360), kSoapSpin.turns),
@@ -158,7 +147,7 @@ void BandigeScene::applysoaponbody(eng::Vec2 point) {
 void BandigeScene::takeshower() {
     shower->setTag(1);
     showerwater->resetSystem();
-    eng::audio().playEffect(kToolSelect);
+    play(sounds::kToolSelect);
     playLoop(showersound, kShowerSound);
 }
 
@@ -189,7 +178,7 @@ void BandigeScene::removesoaponhead(eng::Vec2) {
 
 void BandigeScene::tapplasterpad() {
     plasterpad->stopAllActions();
-    eng::audio().playEffect(kPadClick);
+    play(sounds::kSoftClick);
     plasterenabled = false;
     Trayplastermovestolegplaster();
 }
@@ -197,7 +186,7 @@ void BandigeScene::tapplasterpad() {
 void BandigeScene::Trayplastermovestolegplaster() {
     plasterstep += 1;
     eng::log("bandage: plaster tap %d", plasterstep);
-    eng::audio().playEffect(kToolSelect);
+    play(sounds::kToolSelect);
     if (plasterstep < 1 || plasterstep > int(kPlasterTaps.size())) return;
     const PlasterTap& tap = kPlasterTaps[std::size_t(plasterstep - 1)];
     std::vector<eng::FiniteTimeAction*> moves;
@@ -250,7 +239,7 @@ void BandigeScene::tapnext() {
     eng::log("bandage: next");
     // The next station shows the figure on its own layer.
     detachpatient();
-    eng::audio().playEffect(kNextClick);
+    play(sounds::kNextClick);
     replaceWithFade(ScreenId::HairCutting, 0.0f);
 }
 

@@ -3,7 +3,7 @@
 // pad until all eight bandage strips have grown; the next button leads to hair cutting.
 #include <vector>
 
-#include "app/Screen.h"
+#include "app/Station.h"
 #include "engine/scene/ParticleSystem.h"
 #include "engine/scene/Sprite.h"
 
@@ -11,12 +11,9 @@ namespace plumbrix {
 
 class Character;
 
-class BandigeScene : public Screen<BandigeScene> {
+class BandigeScene : public Station<BandigeScene> {
 public:
     bool init() override;
-    void onTouchesBegan(const eng::Touches& touches) override;
-    void onTouchesMoved(const eng::Touches& touches) override;
-    void onTouchesEnded(const eng::Touches& touches) override;
     void onBackKey() override;
 
     /// A soap bubble at `point`, kept in `bubbles`.
@@ -45,17 +42,16 @@ public:
 
     /// The patient figure while this layer shows it; none once it was taken off.
     Character* character = nullptr;
-    eng::Sprite* background = nullptr;
     eng::Sprite* headarea = nullptr;
-    eng::Sprite* table = nullptr;
-    eng::Sprite* tray = nullptr;
     eng::Sprite* soap = nullptr;
     eng::Sprite* shower = nullptr;
     eng::ParticleSystem* showerwater = nullptr;
     eng::Sprite* plasterpad = nullptr;
-    eng::Sprite* nextbtn = nullptr;
 
 private:
+    void touchBegan(eng::Vec2 point) override;
+    void touchMoved(eng::Vec2 point) override;
+    void touchEnded(eng::Vec2 point) override;
     void posepatient();
     void tunewater();
     void takeshower();
@@ -66,7 +62,6 @@ private:
     void movesoap(eng::Vec2 point);
     void soapdone();
     void detachpatient();
-    bool hit(const eng::Node* node, eng::Vec2 point) const;
 };
 
 }  // namespace plumbrix

@@ -266,13 +266,9 @@ constexpr const char* kTrayPusImage = "curescene/pus/2.png";
 constexpr const char* kBlisterBurstImage = "curescene/blister/blister1.png";
 constexpr const char* kCreamImage = "curescene/paste.png";
 
-constexpr const char* kToolSelect = "sounds/toolselect.mp3";
-constexpr const char* kButtonClick = "sounds/btnclick.wav";
 constexpr const char* kThinking = "sounds/thinkingsound.mp3";
 constexpr const char* kSnip = "sounds/scisorsound.mp3";
-constexpr const char* kBottleOpening = "sounds/bottle opening sound.mp3";
 constexpr const char* kTv = "sounds/tv distorted.wav";
-constexpr const char* kPusPick = "sounds/tuzerpicksound.mp3";
 constexpr const char* kBumpBlast = "sounds/bumpblastsound.mp3";
 constexpr const char* kInjectionPush = "sounds/inj_push.wav";
 

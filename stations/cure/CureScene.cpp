@@ -1,13 +1,12 @@
 #include "stations/cure/CureScene.h"
 
-#include <cstdio>
-#include <string>
 #include <vector>
 
 #include "app/Chain.h"
+#include "app/Numbered.h"
 #include "app/PieceTable.h"
+#include "app/Sounds.h"
 #include "engine/actions/Action.h"
-#include "engine/audio/Audio.h"
 #include "engine/base/Files.h"
 #include "engine/base/Log.h"
 #include "engine/director/Director.h"
@@ -102,16 +101,12 @@ const ToolSlot& toolslot(Tool tool) {
     return kToolSlots[int(tool)];
 }
 
-void play(const char* sound) {
-    eng::audio().playEffect(sound);
-}
-
 }  // namespace
 
 // ---- factories, setup, exits ----
 
 eng::Scene* CureScene::createScene() {
-    eng::Scene* scene = plumbrix::createScene<CureScene>();
+    eng::Scene* scene = Screen<CureScene>::createScene();
     currentscene = scene;
     return scene;
 }
@@ -119,7 +114,7 @@ eng::Scene* CureScene::createScene() {
 bool CureScene::init() {
     if (!beginSetup()) return false;
     const auto built = pieces::build(*this, *this, cure::kParts, kPartMembers, winsize, patient(),
-                                     [](Part) { return Character::getInstance(); });
+                                     Character::given<Part>);
     character->blinkeyes();
     startintro(built);
     hidetools();
@@ -152,10 +147,8 @@ void CureScene::onExit() {
     ScreenLayer::onExit();
     if (flaggermsScene != 1) return;
     // Left backwards: the next cure station starts with a fresh figure.
-    if (Character::INSTANCE && Character::INSTANCE->getParent() == this)
-        removeChild(Character::INSTANCE.get());
     character = nullptr;
-    Character::destroyView();
+    Character::destroyView();  // off this layer first
     flaggermsScene = 0;
 }
 
@@ -171,18 +164,13 @@ int CureScene::patient() const {
 
 // ---- touches ----
 
-bool CureScene::hit(const eng::Node* node, eng::Vec2 point) const {
-    return node->isVisible() && node->getBoundingBox().containsPoint(point);
-}
-
-void CureScene::onTouchesBegan(const eng::Touches& touches) {
-    const eng::Vec2 p = convertToNodeSpace(touchPoint(touches));
-    eng::log("cure station: touch began (%.1f, %.1f)", p.x, p.y);
+void CureScene::touchBegan(eng::Vec2 point) {
+    const eng::Vec2 p = convertToNodeSpace(point);
     if (toolinhand == 0 && tubeenabled && hit(tube, p)) {
         toolinhand = 1;
         tube->setTag(cure::kHeld);
         Thinkingstartscaleandfade(tubebubble);
-        play(cure::kToolSelect);  // the tube alone leaves the other tools where they are
+        play(sounds::kToolSelect);  // the tube alone leaves the other tools where they are
     }
     if (hit(toolsbutton, p)) taptoolsbutton();
     if (toolinhand == 0 && injection->isVisible() && injectionenabled && hit(injection, p)) {
@@ -192,7 +180,7 @@ void CureScene::onTouchesBegan(const eng::Touches& touches) {
         injection->setRotation(cure::kInjectionHold);
         repositointools();
         Thinkingstartscaleandfade(injectionbubble);
-        play(cure::kToolSelect);
+        play(sounds::kToolSelect);
     }
     tapprep(p);
     for (Tool tool : {Tool::Cutter, Tool::Picker, Tool::Tuzer}) {
@@ -204,22 +192,19 @@ void CureScene::onTouchesBegan(const eng::Touches& touches) {
         syringe->setRotation(cure::kSyringeHold);
         toolinhand = 1;
         Thinkingstartscaleandfade(syringebubble);
-        play(cure::kToolSelect);
+        play(sounds::kToolSelect);
         repositointools();
     }
 }
 
-void CureScene::onTouchesMoved(const eng::Touches& touches) {
-    const eng::Vec2 p = convertToNodeSpace(touchPoint(touches));
-    eng::log("cure station: touch moved (%.1f, %.1f)", p.x, p.y);
+void CureScene::touchMoved(eng::Vec2 point) {
+    const eng::Vec2 p = convertToNodeSpace(point);
     dragscissors(p);
     for (Tool tool : kMoveOrder) dragtool(tool, p);
     rubcream(p);
 }
 
-void CureScene::onTouchesEnded(const eng::Touches& touches) {
-    const eng::Vec2 p = convertToNodeSpace(touchPoint(touches));
-    eng::log("cure station: touch ended (%.1f, %.1f)", p.x, p.y);
+void CureScene::touchEnded(eng::Vec2) {
     if (scissorsenabled && scissors->getTag() == cure::kHeld) scissors->setTag(cure::kFree);
     for (Tool tool : kReleaseOrder) droptool(tool);
     movegermamchineinside();
@@ -229,7 +214,7 @@ void CureScene::onTouchesEnded(const eng::Touches& touches) {
 void CureScene::taptoolsbutton() {
     character->characterzoomin();
     toolsbutton->setVisible(false);
-    play(cure::kButtonClick);
+    play(sounds::kButtonClick);
     showtools();
     if (patient() == 2) openlicehunt();
 }
@@ -264,7 +249,7 @@ void CureScene::picktool(Tool tool) {
     toolinhand = 1;
     Thinkingstartscaleandfade(this->*slot.bubble);
     repositointools();
-    play(cure::kToolSelect);
+    play(sounds::kToolSelect);
 }
 
 void CureScene::dragtool(Tool tool, eng::Vec2 point) {
@@ -362,8 +347,7 @@ void CureScene::thinkingfadeout(eng::Node* bubble) {
 eng::Animate* CureScene::Animation(const char* format, int count, bool restore) {
     std::vector<eng::SpriteFrame*> frames;
     for (int n = 1; n <= count; ++n) {
-        char name[64];
-        std::snprintf(name, sizeof name, format, n);
+        const std::string name = numbered(format, n);
         if (eng::SpriteFrame* frame = eng::SpriteFrameCache::get().getSpriteFrameByName(name))
             frames.push_back(frame);
         else
@@ -374,7 +358,7 @@ eng::Animate* CureScene::Animation(const char* format, int count, bool restore) 
 }
 
 void CureScene::moveandrotatecover(eng::Node* sprite) {
-    play(cure::kBottleOpening);
+    play(sounds::kBottleOpening);
     const eng::Vec2 away{-winsize.width, sprite->getPositionY()};
     sprite->runAction(eng::Sequence::create(
         {eng::MoveTo::create(cure::kCapFlight, away), eng::FadeOut::create(0)}));
@@ -415,7 +399,7 @@ void CureScene::movegermamchineinside() {
     germmachine->runAction(eng::Sequence::create({eng::DelayTime::create(f.changeDelay),
                                                   eng::CallFunc::create([this] { changescene(); }),
                                                   eng::ScaleTo::create(f.grow, f.growScale)}));
-    play(cure::kToolSelect);
+    play(sounds::kToolSelect);
 }
 
 void CureScene::playtvsound() {

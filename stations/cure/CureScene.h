@@ -36,9 +36,6 @@ public:
     bool init() override;
     void onEnter() override;
     void onExit() override;
-    void onTouchesBegan(const eng::Touches& touches) override;
-    void onTouchesMoved(const eng::Touches& touches) override;
-    void onTouchesEnded(const eng::Touches& touches) override;
     void onBackKey() override;
 
     // ---- tool protocol and finish ----
@@ -143,6 +140,9 @@ public:
     std::array<eng::Vec2, int(cure::Tool::Count)> toolhomes{};
 
 private:
+    void touchBegan(eng::Vec2 point) override;
+    void touchMoved(eng::Vec2 point) override;
+    void touchEnded(eng::Vec2 point) override;
     void startintro(const std::array<eng::Node*, int(cure::Part::Count)>& built);
     /// Where `place` and `at` put `node` on the station's layer.
     eng::Vec2 placed(cure::Place place, eng::Vec2 at, const eng::Node& node) const;
@@ -160,7 +160,6 @@ private:
     void droptest();
     void dandrufftest();
     void countcream();
-    bool hit(const eng::Node* node, eng::Vec2 point) const;
     /// A point of `from`'s space in `to`'s space (through the scene).
     static eng::Vec2 across(const eng::Node& from, eng::Vec2 point, const eng::Node& to);
     eng::Vec2 leftof(const eng::Node& node, float widths) const;

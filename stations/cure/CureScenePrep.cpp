@@ -1,10 +1,8 @@
 // The cure station's first three phases: the marker draws five dots, the scissors cut four
 // locks, the eraser machine shaves six tufts.
-#include <cstdio>
-#include <string>
-
+#include "app/Numbered.h"
+#include "app/Sounds.h"
 #include "engine/actions/Action.h"
-#include "engine/audio/Audio.h"
 #include "engine/base/Log.h"
 #include "patient/Character.h"
 #include "stations/cure/CureScene.h"
@@ -12,16 +10,6 @@
 namespace plumbrix {
 
 namespace {
-
-void play(const char* sound) {
-    eng::audio().playEffect(sound);
-}
-
-std::string numbered(const char* format, int n) {
-    char name[96];
-    std::snprintf(name, sizeof name, format, n);
-    return name;
-}
 
 eng::ActionInterval* bounce(eng::ActionInterval* action) {
     return eng::EaseBounceOut::create(action);
@@ -35,7 +23,7 @@ void CureScene::tapprep(eng::Vec2 p) {
     if (scissorsenabled && hit(scissors, p)) {
         scissors->setTag(cure::kHeld);
         tooltray->setVisible(false);
-        play(cure::kToolSelect);
+        play(sounds::kToolSelect);
     }
     if (markerenabled && hit(marker, p)) {
         markercount += 1;
@@ -58,7 +46,7 @@ void CureScene::dragscissors(eng::Vec2 p) {
 }
 
 void CureScene::movemarker(int step) {
-    play(cure::kToolSelect);
+    play(sounds::kToolSelect);
     if (step < 1 || step > int(cure::kMarkerSteps.size())) return;
     const cure::MarkerStep& row = cure::kMarkerSteps[step - 1];
     markerenabled = false;
@@ -83,7 +71,7 @@ void CureScene::removehair(eng::Vec2) {
     const eng::Vec2 tip = scissors->convertToWorldSpace(scissorstip->getPosition());
     for (eng::Sprite* lock : character->scissorhair) {
         const eng::Vec2 at = lock->getParent()->convertToNodeSpace(tip);
-        if (!lock->getBoundingBox().containsPoint(at) || !lock->isVisible()) continue;
+        if (!hit(lock, at)) continue;
         lock->setVisible(false);
         scissors->runAction(eng::Repeat::create(
             Animation(cure::kSnipFrames, cure::kSnipFrameCount, true), cure::kSnips));
@@ -123,7 +111,7 @@ void CureScene::scisorgoingoutofscreen() {
 }
 
 void CureScene::moveerasermachine(int step) {
-    play(cure::kToolSelect);
+    play(sounds::kToolSelect);
     if (step < 1 || step > int(cure::kMachineSteps.size())) return;
     const cure::MachineStep& row = cure::kMachineSteps[step - 1];
     machineenabled = false;

@@ -3,8 +3,8 @@
 // hitting while the figure is zoomed in.
 #include <algorithm>
 
+#include "app/Sounds.h"
 #include "engine/actions/Action.h"
-#include "engine/audio/Audio.h"
 #include "engine/base/Log.h"
 #include "patient/Character.h"
 #include "stations/cure/CureScene.h"
@@ -14,10 +14,6 @@ namespace plumbrix {
 using cure::Tool;
 
 namespace {
-
-void play(const char* sound) {
-    eng::audio().playEffect(sound);
-}
 
 bool contains(const eng::Node& blemish, eng::Vec2 scenePoint) {
     return blemish.getBoundingBox().containsPoint(
@@ -73,7 +69,7 @@ void CureScene::removepuss() {
         pustray->runAction(
             eng::EaseBounceOut::create(eng::MoveTo::create(cure::kPusTraySlide, in)));
         pustray->removeAllChildren();  // the drop left there last time
-        play(cure::kPusPick);
+        play(sounds::kTweezersPick);
     }
 }
 
@@ -86,7 +82,7 @@ void CureScene::createtraypuss(eng::Vec2) {
     eng::Sprite* drop = eng::Sprite::create(cure::kTrayPusImage);
     drop->setPosition(centreof(*pustray));
     pustray->addChild(drop, 2);
-    play(cure::kPusPick);
+    play(sounds::kTweezersPick);
     pickedpus->setVisible(false);
     pustray->stopAllActions();
     const eng::Vec2 out{-pustray->getContentSize().width / 2, cure::kPusTrayY * winsize.height};

@@ -5,8 +5,8 @@
 #include <cstdint>
 
 #include "app/PieceTable.h"
+#include "app/Room.h"
 #include "engine/base/Geometry.h"
-#include "stations/hair/HairRoom.h"
 
 namespace plumbrix::hairchange {
 
@@ -63,15 +63,14 @@ using pieces::Place;
 using pieces::Source;
 // clang-format off
 inline constexpr std::array<pieces::Row<Part>, int(Part::Count)> kParts{{
-    hairroom::background(Part::Background),
-    hairroom::figure(Part::Figure),
+    room::background(Part::Background),
+    room::figure(Part::Figure),
     {.id = Part::Strip, .source = Source::Given, .z = 1, .at = {0, -0.08f}},
     {.id = Part::Book, .image = "hairchangescene/book.png", .at = {0.460938f, 0.104167f}},
     {.id = Part::BookMiddle, .image = "hairchangescene/mid-book.png", .z = 2,
      .at = {0.370313f, 0.102083f}},
     // Shown after the first choice.
-    {.id = Part::NextButton, .image = "selection/next.png", .z = 2, .place = Place::RightEdge,
-     .at = {0, 0.8f}, .look = {.visible = false, .pulses = true}},
+    room::nextButton(Part::NextButton),
 }};
 // clang-format on
 
@@ -79,8 +78,5 @@ inline constexpr uint8_t kOpaque = 255;
 
 inline constexpr float kAdDelay = 0.2f;
 inline constexpr const char* kAdPlacement = "last";
-
-inline constexpr const char* kSparkle = "sounds/sparkle.wav";
-inline constexpr const char* kNextClick = "sounds/nextbtnclick.mp3";
 
 }  // namespace plumbrix::hairchange

@@ -4,8 +4,8 @@
 
 #include "app/Chain.h"
 #include "app/Host.h"
+#include "app/Sounds.h"
 #include "engine/actions/Action.h"
-#include "engine/audio/Audio.h"
 #include "engine/base/Log.h"
 #include "patient/Character.h"
 #include "screens/SelectionScene.h"
@@ -29,12 +29,12 @@ std::string stylefile(const char* pattern, int style) {
 }
 
 constexpr std::array<pieces::Binding<HairChangeScene, Part>, int(Part::Count)> kMembers{{
-    pieces::bind<&HairChangeScene::background>(Part::Background),
+    pieces::bind<&HairChangeScene::background, HairChangeScene>(Part::Background),
     pieces::bind<&HairChangeScene::character>(Part::Figure),
     pieces::bind<&HairChangeScene::scrollview>(Part::Strip),
     pieces::bind<&HairChangeScene::book>(Part::Book),
     pieces::bind<&HairChangeScene::midbook>(Part::BookMiddle),
-    pieces::bind<&HairChangeScene::nextbtn>(Part::NextButton),
+    pieces::bind<&HairChangeScene::nextbtn, HairChangeScene>(Part::NextButton),
 }};
 static_assert(pieces::checked(kParts, kMembers));
 
@@ -42,13 +42,12 @@ static_assert(pieces::checked(kParts, kMembers));
 
 bool HairChangeScene::init() {
     if (!beginSetup()) return false;
-    runAction(eng::Sequence::create(
-        {eng::DelayTime::create(kAdDelay), eng::CallFunc::create([this] { ShowAd(); })}));
+    runAction(after(kAdDelay, [this] { ShowAd(); }));
     pieces::build(
         *this, *this, kParts, kMembers, winsize, 1,
         [this](Part part) -> eng::Node* {
             if (part == Part::Strip) return makestrip();
-            return Character::getInstance();
+            return Character::given(part);
         },
         [this](Part part, eng::Node&) {
             if (part == Part::Figure) showpatient();
@@ -61,8 +60,7 @@ bool HairChangeScene::init() {
 
 void HairChangeScene::showpatient() {
     // The figure keeps the hair it arrives with.
-    character->characterzoomin();
-    character->blinkeyes();
+    character->arrive();
 }
 
 eng::ScrollView* HairChangeScene::makestrip() const {
@@ -96,31 +94,22 @@ void HairChangeScene::ShowAd() {
 // ---- touches ----
 
 std::vector<eng::Sprite*> HairChangeScene::cardsat(eng::Vec2 p) const {
-    std::vector<eng::Sprite*> hit;
-    if (!scrollview->isVisible()) return hit;
+    std::vector<eng::Sprite*> found;
+    if (!scrollview->isVisible()) return found;
     const eng::Vec2 inContent = scrollview->getContainer()->convertToNodeSpace(p);
     for (eng::Sprite* card : cards) {
-        if (card->getBoundingBox().containsPoint(inContent)) hit.push_back(card);
+        if (card->getBoundingBox().containsPoint(inContent)) found.push_back(card);
     }
-    return hit;
+    return found;
 }
 
-void HairChangeScene::onTouchesBegan(const eng::Touches& touches) {
-    const eng::Vec2 p = touchPoint(touches);
-    eng::log("hair style: touch began at (%.1f, %.1f)", p.x, p.y);
+void HairChangeScene::touchBegan(eng::Vec2 p) {
     // A touch that starts a scroll chooses the card under it as well.
     for (eng::Sprite* card : cardsat(p)) choose(card);
-    if (nextbtn->isVisible() && nextbtn->getBoundingBox().containsPoint(p)) tapnext();
+    if (hit(nextbtn, p)) tapnext();
 }
 
-void HairChangeScene::onTouchesMoved(const eng::Touches& touches) {
-    const eng::Vec2 p = touchPoint(touches);
-    eng::log("hair style: touch moved to (%.1f, %.1f)", p.x, p.y);
-}
-
-void HairChangeScene::onTouchesEnded(const eng::Touches& touches) {
-    const eng::Vec2 p = touchPoint(touches);
-    eng::log("hair style: touch ended at (%.1f, %.1f)", p.x, p.y);
+void HairChangeScene::touchEnded(eng::Vec2 p) {
     // A card left by a scroll stays grown.
     for (eng::Sprite* card : cardsat(p))
         card->runAction(eng::ScaleTo::create(kCardScale.shrinkTime, kCardScale.released));
@@ -135,12 +124,12 @@ void HairChangeScene::choose(eng::Sprite* card) {
 void HairChangeScene::createhair(int style) {
     const StyleSet& set = styleset();
     character->sethair(stylefile(set.hair, style), ofWindow(set.chosenAt), kOpaque);
-    eng::audio().playEffect(kSparkle);
+    play(sounds::kSparkle);
 }
 
 void HairChangeScene::tapnext() {
     eng::log("hair style: next, on to the closing screen");
-    eng::audio().playEffect(kNextClick);
+    play(sounds::kNextClick);
     // The closing screen takes the figure; it must arrive detached, its actions stopped.
     removeChild(character);
     replaceWith(ScreenId::Last);

@@ -4,7 +4,7 @@
 // after the first choice, leads to the closing screen.
 #include <vector>
 
-#include "app/Screen.h"
+#include "app/Station.h"
 #include "engine/scene/ScrollView.h"
 #include "engine/scene/Sprite.h"
 
@@ -12,12 +12,9 @@ namespace plumbrix {
 
 class Character;
 
-class HairChangeScene : public Screen<HairChangeScene> {
+class HairChangeScene : public Station<HairChangeScene> {
 public:
     bool init() override;
-    void onTouchesBegan(const eng::Touches& touches) override;
-    void onTouchesMoved(const eng::Touches& touches) override;
-    void onTouchesEnded(const eng::Touches& touches) override;
     void onBackKey() override;
 
     /// The "last" interstitial.
@@ -27,15 +24,15 @@ public:
 
     /// The patient figure this layer shows.
     Character* character = nullptr;
-    eng::Sprite* background = nullptr;
     eng::ScrollView* scrollview = nullptr;
     /// The fourteen cards in style order; each card's tag is its style number.
     std::vector<eng::Sprite*> cards;
     eng::Sprite* book = nullptr;
     eng::Sprite* midbook = nullptr;
-    eng::Sprite* nextbtn = nullptr;
 
 private:
+    void touchBegan(eng::Vec2 point) override;
+    void touchEnded(eng::Vec2 point) override;
     /// The figure's pose here, once the figure is on the layer.
     void showpatient();
     /// The strip, its content sized, not yet placed.

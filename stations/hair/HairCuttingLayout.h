@@ -4,6 +4,8 @@
 #include <array>
 
 #include "app/PieceTable.h"
+#include "app/Room.h"
+#include "app/Sounds.h"
 #include "engine/base/Geometry.h"
 
 namespace plumbrix::haircut {
@@ -63,11 +65,11 @@ inline constexpr std::array<eng::Vec2, 6> kMachineHairPoints{{
 
 // clang-format off
 inline constexpr std::array<pieces::Row<Piece>, std::size_t(Piece::Count)> kRows{{
-    {.id = Piece::Background, .image = "curescene/bg.png", .at = {0.5f, 0.5f}},
+    room::background(Piece::Background),
     {.id = Piece::PatientPicture, .image = "haircutscene/chracter.png", .image2 = "haircutscene/chracter2.png", .at = {0.5f, 0.5f}},
     {.id = Piece::HairPatch, .image = "haircutscene/hair.png", .image2 = "haircutscene/hair2.png", .at = {0.515625f, 0.440625f}},
-    {.id = Piece::Table, .image = "curescene/tool/tabel.png", .place = Place::OnFloor, .at = {0.5f, 0}},
-    {.id = Piece::Tray, .image = "curescene/tool/tray.png", .place = Place::OnFloor, .at = {0.5f, 0}},
+    room::table(Piece::Table),
+    room::tray(Piece::Tray),
     {.id = Piece::TableMarker, .image = "curescene/marker/tabel-marker.png", .z = 2, .at = {0.5f, 0.070417f}},
     {.id = Piece::Marker, .image = "haircutscene/marker/marker.png", .z = 2, .at = {0.5f, 0.070417f}, .look = kHidden, .tag = kFree},
     {.id = Piece::MarkerCap, .image = "curescene/marker/cap.png", .parent = Piece::Marker, .z = 2, .place = Place::OfParent, .at = {0.116279f, 0.908f}},
@@ -106,7 +108,7 @@ struct MarkerStep {
     float fade;  ///< seconds
 };
 inline constexpr std::array<MarkerStep, 5> kMarkerSteps{{
-    {1, "sounds/toolselect.mp3", {0.49375f, 0.391667f}, 0, 0},
+    {1, sounds::kToolSelect, {0.49375f, 0.391667f}, 0, 0},
     {2, nullptr, {0.659375f, 0.392709f}, 1, 2},
     {3, nullptr, {0.654688f, 0.365625f}, 2, 1},
     {4, nullptr, {0.490625f, 0.367708f}, 3, 2},
@@ -120,7 +122,7 @@ struct CutterStep {
     eng::Vec2 to;
 };
 inline constexpr std::array<CutterStep, 5> kCutterSteps{{
-    {1, "sounds/toolselect.mp3", {0.4625f, 0.372917f}},
+    {1, sounds::kToolSelect, {0.4625f, 0.372917f}},
     {2, nullptr, {0.629687f, 0.371875f}},
     {3, nullptr, {0.626562f, 0.345834f}},
     {4, nullptr, {0.465626f, 0.344792f}},
@@ -187,12 +189,8 @@ struct Timings {
 inline constexpr Timings kTimes{};
 
 // ---- sounds ----
-inline constexpr const char* kCapSound = "sounds/bottle opening sound.mp3";
-inline constexpr const char* kMarkerClick = "sounds/btn_clicksound.wav";
 inline constexpr const char* kCutSound = "sounds/skinopen cutting.wav";
-inline constexpr const char* kToolSelect = "sounds/toolselect.mp3";
 inline constexpr const char* kMachineSound = "sounds/xray sound.wav";
-inline constexpr const char* kDropSound = "sounds/btnclick.wav";
 
 inline constexpr const char* kAdPlacement = "mid";
 

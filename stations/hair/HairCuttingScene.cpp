@@ -3,8 +3,8 @@
 #include "app/Chain.h"
 #include "app/Host.h"
 #include "app/PieceTable.h"
+#include "app/Sounds.h"
 #include "engine/actions/Action.h"
-#include "engine/audio/Audio.h"
 #include "engine/base/Log.h"
 #include "patient/Character.h"
 #include "screens/SelectionScene.h"
@@ -18,11 +18,11 @@ namespace {
 
 // Where each built piece is kept, one line per row (checked against the rows).
 constexpr std::array<pieces::Binding<HairCuttingScene, Piece>, std::size_t(Piece::Count)> kMembers{{
-    pieces::bind<&HairCuttingScene::background>(Piece::Background),
+    pieces::bind<&HairCuttingScene::background, HairCuttingScene>(Piece::Background),
     pieces::bind<&HairCuttingScene::patient>(Piece::PatientPicture),
     pieces::bind<&HairCuttingScene::hairpatch>(Piece::HairPatch),
-    pieces::bind<&HairCuttingScene::table>(Piece::Table),
-    pieces::bind<&HairCuttingScene::tray>(Piece::Tray),
+    pieces::bind<&HairCuttingScene::table, HairCuttingScene>(Piece::Table),
+    pieces::bind<&HairCuttingScene::tray, HairCuttingScene>(Piece::Tray),
     pieces::bind<&HairCuttingScene::tablemarker>(Piece::TableMarker),
     pieces::bindIn<&HairCuttingScene::marker, &HairCuttingScene::Tool::node>(Piece::Marker),
     pieces::bind<&HairCuttingScene::markercap>(Piece::MarkerCap),
@@ -56,9 +56,7 @@ eng::Repeat* spin(float turn, int turns) {
 
 bool HairCuttingScene::init() {
     if (!beginSetup()) return false;
-    setBackKeyEnabled(true);
-    runAction(eng::Sequence::create(
-        {eng::DelayTime::create(kTimes.ad), eng::CallFunc::create([this] { ShowAd(); })}));
+    runAction(after(kTimes.ad, [this] { ShowAd(); }));
     build();
     finishSetup();
     return true;
@@ -76,10 +74,6 @@ void HairCuttingScene::ShowAd() {
 
 // ---- touches ----
 
-bool HairCuttingScene::hit(const eng::Node* node, eng::Vec2 point) const {
-    return node->isVisible() && node->getBoundingBox().containsPoint(point);
-}
-
 bool HairCuttingScene::usable(const Tool& tool, eng::Vec2 point) const {
     return tool.touchenabled && hit(tool.node, point);
 }
@@ -88,9 +82,7 @@ bool HairCuttingScene::dragging(const Tool& tool) const {
     return tool.touchenabled && tool.node->isVisible() && tool.node->getTag() == 1;
 }
 
-void HairCuttingScene::onTouchesBegan(const eng::Touches& touches) {
-    eng::Vec2 p = touchPoint(touches);
-    eng::log("hair cutting: touch began at (%.1f, %.1f)", p.x, p.y);
+void HairCuttingScene::touchBegan(eng::Vec2 p) {
     // The marker is checked before the one on the table, so the touch that takes it does not
     // start a drag.
     if (usable(marker, p)) touchtool(marker, &HairCuttingScene::movemarker);
@@ -101,9 +93,7 @@ void HairCuttingScene::onTouchesBegan(const eng::Touches& touches) {
     if (usable(cutter2, p)) tapcutter2();
 }
 
-void HairCuttingScene::onTouchesMoved(const eng::Touches& touches) {
-    eng::Vec2 p = touchPoint(touches);
-    eng::log("hair cutting: touch moved to (%.1f, %.1f)", p.x, p.y);
+void HairCuttingScene::touchMoved(eng::Vec2 p) {
     if (dragging(marker)) dragtool(marker, p, &HairCuttingScene::movemarker);
     if (tweezers->getTag() == 1) {
         tweezers->setPosition(p);
@@ -113,9 +103,7 @@ void HairCuttingScene::onTouchesMoved(const eng::Touches& touches) {
     if (dragging(cutter)) dragtool(cutter, p, &HairCuttingScene::movecutter);
 }
 
-void HairCuttingScene::onTouchesEnded(const eng::Touches& touches) {
-    eng::Vec2 p = touchPoint(touches);
-    eng::log("hair cutting: touch ended at (%.1f, %.1f)", p.x, p.y);
+void HairCuttingScene::touchEnded(eng::Vec2) {
     // A tool let go short of the hair stays where it is.
     if (tweezers->getTag() == 1) tweezers->setTag(0);
     if (dragging(marker)) marker.node->setTag(0);
@@ -150,7 +138,7 @@ void HairCuttingScene::dragtool(Tool& tool, eng::Vec2 point, void (HairCuttingSc
 void HairCuttingScene::takemarker() {
     tablemarker->setVisible(false);
     marker.node->setVisible(true);
-    eng::audio().playEffect(kCapSound);
+    play(sounds::kBottleOpening);
     moveandrotatecover(markercap);
     handhint->setVisible(true);
 }
@@ -163,7 +151,7 @@ void HairCuttingScene::tapcutter2() {
 // ---- marker and cutter ----
 
 void HairCuttingScene::moveandrotatecover(eng::Node* cap) {
-    eng::audio().playEffect(kCapSound);
+    play(sounds::kBottleOpening);
     cap->runAction(eng::Sequence::create(
         {eng::MoveTo::create(kTimes.capFlight, {-winsize.width, cap->getPositionY()}),
          eng::FadeOut::create(0)}));
@@ -171,10 +159,10 @@ void HairCuttingScene::moveandrotatecover(eng::Node* cap) {
 }
 
 void HairCuttingScene::movemarker(int step) {
-    eng::audio().playEffect(kMarkerClick);
+    play(sounds::kSoftClick);
     if (step < 1 || step > int(kMarkerSteps.size())) return;
     const MarkerStep& s = kMarkerSteps[std::size_t(step - 1)];
-    if (s.sound) eng::audio().playEffect(s.sound);
+    if (s.sound) play(s.sound);
     marker.touchenabled = false;
     marker.node->runAction(eng::Sequence::create(
         {eng::EaseBounceOut::create(eng::MoveTo::create(kTimes.toolMove, ofWindow(s.to))),
@@ -195,10 +183,10 @@ void HairCuttingScene::enablemarkertouch() {
 }
 
 void HairCuttingScene::movecutter(int step) {
-    eng::audio().playEffect(kCutSound);
+    play(kCutSound);
     if (step < 1 || step > int(kCutterSteps.size())) return;
     const CutterStep& s = kCutterSteps[std::size_t(step - 1)];
-    if (s.sound) eng::audio().playEffect(s.sound);
+    if (s.sound) play(s.sound);
     cutter.touchenabled = false;
     cutter.node->runAction(eng::Sequence::create(
         {eng::EaseBounceOut::create(eng::MoveTo::create(kTimes.toolMove, ofWindow(s.to))),
@@ -252,17 +240,17 @@ void HairCuttingScene::drophair() {
          eng::MoveTo::create(kTimes.machineMove,
                              {winsize.width * 0.5f, machine->getPositionY()})}));
     cutter2.node->setVisible(true);
-    eng::audio().playEffect(kDropSound);
+    play(sounds::kButtonClick);
 }
 
 void HairCuttingScene::playmachinesound() {
-    eng::audio().playEffect(kMachineSound);
+    play(kMachineSound);
 }
 
 // ---- second cutter and the machine ----
 
 void HairCuttingScene::movecutter2(int step) {
-    eng::audio().playEffect(kToolSelect);
+    play(sounds::kToolSelect);
     if (step < 1 || step > int(kTrimSteps.size())) return;
     const TrimStep& s = kTrimSteps[std::size_t(step - 1)];
     cutter2.touchenabled = false;

@@ -4,12 +4,12 @@
 // and the hair dots station follows. It draws its own picture of the patient.
 #include <vector>
 
-#include "app/Screen.h"
+#include "app/Station.h"
 #include "engine/scene/Sprite.h"
 
 namespace plumbrix {
 
-class HairCuttingScene : public Screen<HairCuttingScene> {
+class HairCuttingScene : public Station<HairCuttingScene> {
 public:
     /// A tool taken by a touch: dragged (tag 1) until it covers the hair patch, then moved one
     /// step per touch. The touch flag is off while a move runs.
@@ -21,9 +21,6 @@ public:
     };
 
     bool init() override;
-    void onTouchesBegan(const eng::Touches& touches) override;
-    void onTouchesMoved(const eng::Touches& touches) override;
-    void onTouchesEnded(const eng::Touches& touches) override;
     void onBackKey() override;
 
     /// The "mid" interstitial.
@@ -48,11 +45,8 @@ public:
     Tool cutter;
     Tool cutter2;  ///< tapped only, never dragged, never "placed"
 
-    eng::Sprite* background = nullptr;
     eng::Sprite* patient = nullptr;
     eng::Sprite* hairpatch = nullptr;
-    eng::Sprite* table = nullptr;
-    eng::Sprite* tray = nullptr;
     eng::Sprite* tablemarker = nullptr;
     eng::Sprite* markercap = nullptr;
     std::vector<eng::Vec2> outlinepoints;
@@ -68,6 +62,9 @@ public:
     eng::Sprite* handhint = nullptr;
 
 private:
+    void touchBegan(eng::Vec2 point) override;
+    void touchMoved(eng::Vec2 point) override;
+    void touchEnded(eng::Vec2 point) override;
     void build();
     void takemarker();
     void touchtool(Tool& tool, void (HairCuttingScene::*move)(int));
@@ -75,7 +72,6 @@ private:
     void tapcutter2();
     bool dragging(const Tool& tool) const;
     bool usable(const Tool& tool, eng::Vec2 point) const;
-    bool hit(const eng::Node* node, eng::Vec2 point) const;
     eng::Vec2 intweezers(const eng::Node* node) const;
 };
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 
 #include "app/PieceTable.h"
+#include "app/Room.h"
 #include "engine/base/Geometry.h"
-#include "stations/hair/HairRoom.h"
 
 namespace plumbrix::hairdots {
 
@@ -25,10 +25,10 @@ enum class Part {
 
 // clang-format off
 inline constexpr std::array<pieces::Row<Part>, int(Part::Count)> kParts{{
-    hairroom::background(Part::Background),
-    hairroom::figure(Part::Figure),
-    hairroom::table(Part::Table),
-    hairroom::tray(Part::Tray),
+    room::background(Part::Background),
+    room::figure(Part::Figure),
+    room::table(Part::Table),
+    room::tray(Part::Tray),
     {.id = Part::TableInjector, .image = "hairdotingscene/injetor-tabel.png", .z = 2,
      .at = {0.5f, 0.070417f}},
     // The needle's tip, the injector's bottom-right corner, sits on its position; tag 1 while
@@ -75,7 +75,6 @@ struct Timings {
 };
 inline constexpr Timings kTimes{};
 
-inline constexpr const char* kClick = "sounds/btnclick.wav";
 inline constexpr const char* kStitch = "sounds/stitch.wav";
 
 }  // namespace plumbrix::hairdots

@@ -1,8 +1,8 @@
 #include "stations/hair/HairDotingScene.h"
 
 #include "app/Chain.h"
+#include "app/Sounds.h"
 #include "engine/actions/Action.h"
-#include "engine/audio/Audio.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
 #include "patient/Character.h"
@@ -15,14 +15,14 @@ using namespace hairdots;
 namespace {
 
 constexpr std::array<pieces::Binding<HairDotingScene, Part>, int(Part::Count)> kMembers{{
-    pieces::bind<&HairDotingScene::background>(Part::Background),
+    pieces::bind<&HairDotingScene::background, HairDotingScene>(Part::Background),
     pieces::bind<&HairDotingScene::character>(Part::Figure),
-    pieces::bind<&HairDotingScene::table>(Part::Table),
-    pieces::bind<&HairDotingScene::tray>(Part::Tray),
+    pieces::bind<&HairDotingScene::table, HairDotingScene>(Part::Table),
+    pieces::bind<&HairDotingScene::tray, HairDotingScene>(Part::Tray),
     pieces::bind<&HairDotingScene::tableinjector>(Part::TableInjector),
     pieces::bind<&HairDotingScene::injector>(Part::Injector),
     pieces::bind<&HairDotingScene::handhint>(Part::HandHint),
-    pieces::bind<&HairDotingScene::nextbtn>(Part::NextButton),
+    pieces::bind<&HairDotingScene::nextbtn, HairDotingScene>(Part::NextButton),
 }};
 static_assert(pieces::checked(kParts, kMembers));
 
@@ -30,27 +30,20 @@ static_assert(pieces::checked(kParts, kMembers));
 
 bool HairDotingScene::init() {
     if (!beginSetup()) return false;
-    setBackKeyEnabled(true);
-    pieces::build(
-        *this, *this, kParts, kMembers, winsize, 1, [](Part) { return Character::getInstance(); },
-        [this](Part part, eng::Node&) {
-            if (part == Part::Figure) showpatient();
-        });
+    pieces::build(*this, *this, kParts, kMembers, winsize, 1, Character::given<Part>,
+                  [this](Part part, eng::Node&) {
+                      if (part == Part::Figure) showpatient();
+                  });
     finishSetup();
     return true;
 }
 
 void HairDotingScene::showpatient() {
-    character->characterzoomin();
+    character->arrive();
     character->hidebandige();
     character->hidehairdots();
-    character->blinkeyes();
     character->plantedhair->setOpacity(0);
     for (eng::Sprite* oil : character->oilpieces) oil->setOpacity(0);
-}
-
-bool HairDotingScene::hit(const eng::Node* node, eng::Vec2 point) const {
-    return node->isVisible() && node->getBoundingBox().containsPoint(point);
 }
 
 eng::Vec2 HairDotingScene::dotinworld(int spot) const {
@@ -60,27 +53,21 @@ eng::Vec2 HairDotingScene::dotinworld(int spot) const {
 
 // ---- touches ----
 
-void HairDotingScene::onTouchesBegan(const eng::Touches& touches) {
-    eng::Vec2 p = touchPoint(touches);
-    eng::log("hair dots: touch began at (%.1f, %.1f)", p.x, p.y);
+void HairDotingScene::touchBegan(eng::Vec2 p) {
     // The injector is checked before the one on the table: taking it does not start a drag.
     if (injectortouchenabled && hit(injector, p)) injector->setTag(1);
     if (hit(tableinjector, p)) takeinjector();
     if (hit(nextbtn, p)) tapnext();
 }
 
-void HairDotingScene::onTouchesMoved(const eng::Touches& touches) {
-    eng::Vec2 p = touchPoint(touches);
-    eng::log("hair dots: touch moved to (%.1f, %.1f)", p.x, p.y);
+void HairDotingScene::touchMoved(eng::Vec2 p) {
     if (!injectortouchenabled || !injector->isVisible() || injector->getTag() != 1) return;
     injector->setPosition(p);
     eng::Vec2 dot = dotinworld(spotindex);
     if (injector->getBoundingBox().containsPoint(dot)) arrive(dot);
 }
 
-void HairDotingScene::onTouchesEnded(const eng::Touches& touches) {
-    eng::Vec2 p = touchPoint(touches);
-    eng::log("hair dots: touch ended at (%.1f, %.1f)", p.x, p.y);
+void HairDotingScene::touchEnded(eng::Vec2) {
     // Only while the injector can be used: a finger lifted during the jabs leaves it marked,
     // so the next drag anywhere moves it once the next spot is open.
     if (injectortouchenabled && injector->isVisible() && injector->getTag() == 1) {
@@ -96,12 +83,12 @@ void HairDotingScene::onBackKey() {
 void HairDotingScene::takeinjector() {
     tableinjector->setVisible(false);
     injector->setVisible(true);
-    eng::audio().playEffect(kClick);
+    play(sounds::kButtonClick);
 }
 
 void HairDotingScene::tapnext() {
     eng::log("hair dots: next");
-    eng::audio().playEffect(kClick);
+    play(sounds::kButtonClick);
     replaceWithFade(ScreenId::HairTransplant, 0.0f);
 }
 
@@ -131,7 +118,7 @@ void HairDotingScene::MoveGerms(eng::Node* node) {
         node->runAction(eng::Sequence::create(
             {eng::MoveTo::create(kTimes.jabDown, p), eng::MoveBy::create(kTimes.jabUp, kTimes.lift),
              eng::CallFuncN::create([this](eng::Node* n) { MoveGerms(n); })}));
-        eng::audio().playEffect(kStitch);
+        play(kStitch);
         return;
     }
     if (spotindex == kLastSpot) {

@@ -2,19 +2,16 @@
 // The hair dots station: the injector from the table is dragged onto four dots of the
 // patient's scalp in turn; at each it jabs nine times and the dot fades in. After the fourth
 // the injector spins away and the next button leads to the hair transplant.
-#include "app/Screen.h"
+#include "app/Station.h"
 #include "engine/scene/Sprite.h"
 
 namespace plumbrix {
 
 class Character;
 
-class HairDotingScene : public Screen<HairDotingScene> {
+class HairDotingScene : public Station<HairDotingScene> {
 public:
     bool init() override;
-    void onTouchesBegan(const eng::Touches& touches) override;
-    void onTouchesMoved(const eng::Touches& touches) override;
-    void onTouchesEnded(const eng::Touches& touches) override;
     void onBackKey() override;
 
     /// A random jab point in the current spot's area (x drawn first), in layer coordinates.
@@ -27,15 +24,14 @@ public:
     int jabcount = 0;
 
     Character* character = nullptr;  ///< the patient figure on this layer
-    eng::Sprite* background = nullptr;
-    eng::Sprite* table = nullptr;
-    eng::Sprite* tray = nullptr;
     eng::Sprite* tableinjector = nullptr;
     eng::Sprite* injector = nullptr;
     eng::Sprite* handhint = nullptr;
-    eng::Sprite* nextbtn = nullptr;
 
 private:
+    void touchBegan(eng::Vec2 point) override;
+    void touchMoved(eng::Vec2 point) override;
+    void touchEnded(eng::Vec2 point) override;
     /// The figure's pose here, once the figure is on the layer.
     void showpatient();
     void takeinjector();
@@ -45,7 +41,6 @@ private:
     void finish();
     /// The target dot's position in world coordinates (it follows the patient's zoom).
     eng::Vec2 dotinworld(int spot) const;
-    bool hit(const eng::Node* node, eng::Vec2 point) const;
 };
 
 }  // namespace plumbrix

@@ -5,8 +5,8 @@
 #include <cstdint>
 
 #include "app/PieceTable.h"
+#include "app/Room.h"
 #include "engine/base/Geometry.h"
-#include "stations/hair/HairRoom.h"
 
 namespace plumbrix::oil {
 
@@ -17,10 +17,10 @@ using pieces::Place;
 using pieces::Source;
 // clang-format off
 inline constexpr std::array<pieces::Row<Part>, int(Part::Count)> kParts{{
-    hairroom::background(Part::Background),
-    hairroom::figure(Part::Figure),
-    hairroom::table(Part::Table),
-    hairroom::tray(Part::Tray),
+    room::background(Part::Background),
+    room::figure(Part::Figure),
+    room::table(Part::Table),
+    room::tray(Part::Tray),
     {.id = Part::Bottle, .image = "oilscene/bottle.png", .place = Place::OnFloor,
      .at = {0.5f, 0}, .look = {.pulses = true}},
     // Shown once the oil is rubbed in; its foot one own height up.
@@ -77,7 +77,6 @@ inline constexpr float kAdDelay = 0.2f;
 inline constexpr const char* kAdPlacement = "mid";
 
 // ---- sounds ----
-inline constexpr const char* kClick = "sounds/btnclick.wav";
 inline constexpr const char* kDropSound = "sounds/dropsound.mp3";
 
 }  // namespace plumbrix::oil

@@ -4,8 +4,8 @@
 
 #include "app/Chain.h"
 #include "app/Host.h"
+#include "app/Sounds.h"
 #include "engine/actions/Action.h"
-#include "engine/audio/Audio.h"
 #include "engine/base/Log.h"
 #include "patient/Character.h"
 #include "screens/SelectionScene.h"
@@ -18,10 +18,10 @@ using namespace oil;
 namespace {
 
 constexpr std::array<pieces::Binding<HairOilScene, Part>, int(Part::Count)> kMembers{{
-    pieces::bind<&HairOilScene::background>(Part::Background),
+    pieces::bind<&HairOilScene::background, HairOilScene>(Part::Background),
     pieces::bind<&HairOilScene::character>(Part::Figure),
-    pieces::bind<&HairOilScene::table>(Part::Table),
-    pieces::bind<&HairOilScene::tray>(Part::Tray),
+    pieces::bind<&HairOilScene::table, HairOilScene>(Part::Table),
+    pieces::bind<&HairOilScene::tray, HairOilScene>(Part::Tray),
     pieces::bind<&HairOilScene::bottle>(Part::Bottle),
     pieces::bind<&HairOilScene::tablet>(Part::Tablet),
 }};
@@ -37,15 +37,13 @@ uint8_t nudge(uint8_t opacity, int step) {
 
 bool HairOilScene::init() {
     if (!beginSetup()) return false;
-    runAction(eng::Sequence::create(
-        {eng::DelayTime::create(kAdDelay), eng::CallFunc::create([this] { ShowAd(); })}));
+    runAction(after(kAdDelay, [this] { ShowAd(); }));
     bottleenabled = true;
     bottlestep = 0;
-    pieces::build(
-        *this, *this, kParts, kMembers, winsize, 1, [](Part) { return Character::getInstance(); },
-        [this](Part part, eng::Node&) {
-            if (part == Part::Figure) showpatient();
-        });
+    pieces::build(*this, *this, kParts, kMembers, winsize, 1, Character::given<Part>,
+                  [this](Part part, eng::Node&) {
+                      if (part == Part::Figure) showpatient();
+                  });
     playPatientMusic();
     makesteam();
     finishSetup();
@@ -53,8 +51,7 @@ bool HairOilScene::init() {
 }
 
 void HairOilScene::showpatient() {
-    character->characterzoomin();
-    character->blinkeyes();
+    character->arrive();
     character->plantedhair->setOpacity(kOpaque);
     character->hair->setOpacity(0);
 }
@@ -74,27 +71,20 @@ void HairOilScene::ShowAd() {
 
 // ---- touches ----
 
-void HairOilScene::onTouchesBegan(const eng::Touches& touches) {
-    const eng::Vec2 p = touchPoint(touches);
-    eng::log("hair oil: touch began at (%.1f, %.1f)", p.x, p.y);
+void HairOilScene::touchBegan(eng::Vec2 p) {
     if (bottleenabled && bottle->getBoundingBox().containsPoint(p)) tapbottle();
 }
 
-void HairOilScene::onTouchesMoved(const eng::Touches& touches) {
-    const eng::Vec2 p = touchPoint(touches);
-    eng::log("hair oil: touch moved to (%.1f, %.1f)", p.x, p.y);
+void HairOilScene::touchMoved(eng::Vec2 p) {
     rub();
-    if (tablet->getOpacity() == kOpaque && tablet->isVisible() &&
-        tablet->getBoundingBox().containsPoint(p)) {
+    if (tablet->getOpacity() == kOpaque && hit(tablet, p)) {
         tablet->setOpacity(kTabletTaken);
         tabletmovestomouth();
-        eng::audio().playEffect(kClick);
+        play(sounds::kButtonClick);
     }
 }
 
-void HairOilScene::onTouchesEnded(const eng::Touches& touches) {
-    const eng::Vec2 p = touchPoint(touches);
-    eng::log("hair oil: touch ended at (%.1f, %.1f)", p.x, p.y);
+void HairOilScene::touchEnded(eng::Vec2) {
     if (!drops.empty() && !tablet->isVisible() && drops.front()->getOpacity() == 0) oilingdone();
 }
 
@@ -108,7 +98,7 @@ void HairOilScene::onBackKey() {
 void HairOilScene::tapbottle() {
     bottle->stopAllActions();
     bottlestep = 1;
-    eng::audio().playEffect(kClick);
+    play(sounds::kButtonClick);
     bottle->runAction(eng::Sequence::create(
         {eng::EaseBounceOut::create(eng::MoveTo::create(kFlight.fly, ofWindow(kFlight.to))),
          eng::RotateBy::create(kFlight.tiltTime, kFlight.tilt),
@@ -118,7 +108,7 @@ void HairOilScene::tapbottle() {
 }
 
 void HairOilScene::createdrop() {
-    eng::audio().playEffect(kDropSound);
+    play(kDropSound);
     eng::Sprite* drop = pieces::add(*this, kDrop, winsize);
     drop->runAction(eng::MoveBy::create(kDropFall.time, ofWindow(kDropFall.by)));
     drops.push_back(drop);
@@ -149,8 +139,7 @@ void HairOilScene::oilingdone() {
     character->hidehairdots();
     character->plantedhair->setOpacity(0);
     for (eng::ParticleSystem* emitter : steam) emitter->resetSystem();
-    runAction(eng::Sequence::create(
-        {eng::DelayTime::create(kSteamTime), eng::CallFunc::create([this] { stopparticle(); })}));
+    runAction(after(kSteamTime, [this] { stopparticle(); }));
 }
 
 void HairOilScene::stopparticle() {

@@ -5,7 +5,7 @@
 #include <array>
 #include <vector>
 
-#include "app/Screen.h"
+#include "app/Station.h"
 #include "engine/scene/ParticleSystem.h"
 #include "engine/scene/Sprite.h"
 
@@ -13,12 +13,9 @@ namespace plumbrix {
 
 class Character;
 
-class HairOilScene : public Screen<HairOilScene> {
+class HairOilScene : public Station<HairOilScene> {
 public:
     bool init() override;
-    void onTouchesBegan(const eng::Touches& touches) override;
-    void onTouchesMoved(const eng::Touches& touches) override;
-    void onTouchesEnded(const eng::Touches& touches) override;
     void onBackKey() override;
 
     /// The "mid" interstitial.
@@ -38,13 +35,13 @@ public:
 
     /// The patient figure this layer shows.
     Character* character = nullptr;
-    eng::Sprite* background = nullptr;
-    eng::Sprite* table = nullptr;
-    eng::Sprite* tray = nullptr;
     eng::Sprite* bottle = nullptr;
     eng::Sprite* tablet = nullptr;
 
 private:
+    void touchBegan(eng::Vec2 point) override;
+    void touchMoved(eng::Vec2 point) override;
+    void touchEnded(eng::Vec2 point) override;
     /// The figure's pose here, once the figure is on the layer.
     void showpatient();
     void makesteam();

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 
+#include "app/Layout.h"
 #include "app/PieceTable.h"
 #include "engine/base/Geometry.h"
 
@@ -145,11 +146,7 @@ struct Lice {
 };
 inline constexpr Lice kLice{};
 
-/// x = from.x + u * span.x, y = from.y + v * span.y, of the window: 40 % beyond each edge.
-struct RandomArea {
-    eng::Vec2 from;
-    eng::Vec2 span;
-};
+/// 40 % beyond each edge.
 inline constexpr RandomArea kLiceArea{{-0.4f, -0.4f}, {1.8f, 1.8f}};
 
 /// A louse that starts a move from outside this box (design points) drops its stolen hair.
@@ -181,9 +178,6 @@ inline constexpr uint8_t kHidden = 0;
 
 // ---- sounds ----
 inline constexpr const char* kMusic = "sounds/hairtransplantbg.wav";
-inline constexpr const char* kPickSound = "sounds/tuzerpicksound.mp3";
 inline constexpr const char* kPlantSound = "sounds/hairdropsound.mp3";
-inline constexpr const char* kStealSound = "sounds/licekillsound.wav";
-inline constexpr const char* kButtonSound = "sounds/nextbtnclick.mp3";
 
 }  // namespace plumbrix::transplant

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "app/Chain.h"
+#include "app/Sounds.h"
 #include "engine/actions/Action.h"
 #include "engine/audio/Audio.h"
 #include "engine/base/Log.h"
@@ -78,9 +79,7 @@ void HairTransplantScene::buildlice() {
         pieces::Piece piece = pieces::at(kLouse, GetrandomGermPosition());
         piece.tag = n;
         eng::Sprite* louse = pieces::add(*this, piece, winsize);
-        louse->runAction(eng::RepeatForever::create(
-            eng::Sequence::create({eng::ScaleTo::create(kLice.pulseIn, kLice.pulseScale),
-                                   eng::ScaleTo::create(kLice.pulseOut, kLouse.look.scale)})));
+        louse->runAction(pulse(kLice.pulseIn, kLice.pulseScale, kLice.pulseOut, kLouse.look.scale));
         const eng::Vec2 target = GetrandomGermPosition();
         const float duration = eng::Random::uniform() * kLice.moveMax;
         louse->runAction(eng::Sequence::create(
@@ -92,27 +91,21 @@ void HairTransplantScene::buildlice() {
 
 // ---- touches ----
 
-void HairTransplantScene::onTouchesBegan(const eng::Touches& touches) {
-    const eng::Vec2 p = touchPoint(touches);
-    eng::log("hair transplant: touch began at (%.1f, %.1f)", p.x, p.y);
+void HairTransplantScene::touchBegan(eng::Vec2 p) {
     if (tweezers->getBoundingBox().containsPoint(p)) tweezers->setTag(1);
     if (tryagainbtn->getOpacity() == kShown && tryagainbtn->getBoundingBox().containsPoint(p))
         tryagain();
     if (skipbtn->getOpacity() == kShown && skipbtn->getBoundingBox().containsPoint(p)) skip();
 }
 
-void HairTransplantScene::onTouchesMoved(const eng::Touches& touches) {
-    const eng::Vec2 p = touchPoint(touches);
-    eng::log("hair transplant: touch moved to (%.1f, %.1f)", p.x, p.y);
+void HairTransplantScene::touchMoved(eng::Vec2 p) {
     if (timeleft <= 0) return;
     // Where the tweezers were before this move.
     pickup();
     if (tweezers->getTag() == 1) tweezers->setPosition(p);
 }
 
-void HairTransplantScene::onTouchesEnded(const eng::Touches& touches) {
-    const eng::Vec2 p = touchPoint(touches);
-    eng::log("hair transplant: touch ended at (%.1f, %.1f)", p.x, p.y);
+void HairTransplantScene::touchEnded(eng::Vec2 p) {
     for (std::size_t i = 0; i < spotcircles.size(); ++i) {
         eng::Sprite* circle = spotcircles[i];
         if (circle->isVisible() && heldhair->isVisible() &&
@@ -141,7 +134,7 @@ void HairTransplantScene::pickup() {
         const eng::Vec2 tip = tweezers->convertToWorldSpace(heldhair->getPosition());
         if (!hair->getBoundingBox().containsPoint(tip)) continue;
         heldhair->setVisible(true);
-        eng::audio().playEffect(kPickSound);
+        play(sounds::kTweezersPick);
     }
 }
 
@@ -156,20 +149,20 @@ void HairTransplantScene::plant(std::size_t spot) {
     hair->runAction(eng::MoveBy::create(kPlanted.sinkTime, ofWindow(kPlanted.sink)));
     plantedcount += 1;
     if (plantedcount == kSpotCount) stopgermsandchagescene();
-    eng::audio().playEffect(kPlantSound);
+    play(kPlantSound);
     eng::log("hair transplant: %d planted", plantedcount);
 }
 
 void HairTransplantScene::tryagain() {
-    eng::audio().stopAllEffects();
-    eng::audio().playEffect(kButtonSound);
+    stopAllEffects();
+    play(sounds::kNextClick);
     tryagainbtn->setOpacity(kHidden);
     replaceWith(ScreenId::HairTransplant);
 }
 
 void HairTransplantScene::skip() {
-    eng::audio().stopAllEffects();
-    eng::audio().playEffect(kButtonSound);
+    stopAllEffects();
+    play(sounds::kNextClick);
     skipbtn->setOpacity(kHidden);
     replaceWithFade(ScreenId::HairOil, 0.0f);
 }
@@ -187,10 +180,7 @@ void HairTransplantScene::update(float) {
 }
 
 eng::Vec2 HairTransplantScene::GetrandomGermPosition() {
-    const float u = eng::Random::uniform();
-    const float v = eng::Random::uniform();
-    return ofWindow(kLiceArea.from.x + u * kLiceArea.span.x,
-                    kLiceArea.from.y + v * kLiceArea.span.y);
+    return randomin(kLiceArea);
 }
 
 void HairTransplantScene::MoveGerms(eng::Node* node) {
@@ -210,7 +200,7 @@ void HairTransplantScene::createlicehair(eng::Node* node) {
     const eng::Vec2 at{size.height * kStolen.xOfHeight, size.width * kStolen.yOfWidth};
     eng::Sprite* hair = pieces::add(*node, pieces::at(kStolenHair, at), winsize);
     hair->runAction(eng::ScaleTo::create(kStolen.settle, 1.0f));
-    eng::audio().playEffect(kStealSound);
+    play(sounds::kLiceKill);
 }
 
 // ---- countdown and end ----
@@ -221,7 +211,7 @@ void HairTransplantScene::settime(float) {
         timeleft = 0;
         // The countdown and the lice check; the lice and a running wait go on.
         unscheduleAllCallbacks();
-        eng::audio().stopAllEffects();
+        stopAllEffects();
         showgui();
     }
     showtime();
@@ -245,8 +235,7 @@ void HairTransplantScene::stopgermsandchagescene() {
         louse->stopAllActions();
         louse->runAction(eng::FadeOut::create(kLiceFade));
     }
-    runAction(eng::Sequence::create(
-        {eng::DelayTime::create(kChangeWait), eng::CallFunc::create([this] { changeScene(); })}));
+    runAction(after(kChangeWait, [this] { changeScene(); }));
 }
 
 void HairTransplantScene::changeScene() {

@@ -15,9 +15,6 @@ public:
     bool init() override;
     /// The lice check: a louse over the held hair takes it.
     void update(float dt) override;
-    void onTouchesBegan(const eng::Touches& touches) override;
-    void onTouchesMoved(const eng::Touches& touches) override;
-    void onTouchesEnded(const eng::Touches& touches) override;
     void onBackKey() override;
 
     /// The countdown's tick, every second.
@@ -56,6 +53,9 @@ public:
     eng::Sprite* skipbtn = nullptr;
 
 private:
+    void touchBegan(eng::Vec2 point) override;
+    void touchMoved(eng::Vec2 point) override;
+    void touchEnded(eng::Vec2 point) override;
     void buildspots();
     void buildbowlhairs();
     void buildlice();

@@ -107,10 +107,9 @@ TEST_F(ActionManagerTest, OneActionRunsOnOneNodeAtATime) {
     RefPtr<Node> a = Node::create(), b = Node::create();
     Action* move = MoveBy::create(1, Vec2(10, 0));
     manager().addAction(move, a.get(), false);
-    manager().addAction(move, b.get(), false);
+    // A programming error: debug builds stop, release builds refuse it with a line.
+    EXPECT_DEBUG_DEATH(manager().addAction(move, b.get(), false), "one node at a time");
     EXPECT_EQ(manager().numberOfRunningActionsInTarget(b.get()), 0u);
-    ASSERT_FALSE(logLines.empty());
-    EXPECT_NE(logLines.back().find("clone"), std::string::npos);
 }
 
 TEST_F(ActionManagerTest, ManyRemovalsLeaveTheOthersRunningAndFindable) {

@@ -386,6 +386,29 @@ TEST_F(ActionTest, EasingCurvesStartAtZeroEndAtOneAndHaveTheirShape) {
     EXPECT_GT(dips, 0) << "bounce-out comes down again between bounces";
 }
 
+// Building an action wrongly is a programming error: debug builds stop and name the rule.
+TEST_F(ActionTest, NullPartsAndNegativeDurationsStopADebugBuild) {
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        const char* rule;
+    };
+    const Case cases[] = {
+        {"sequence",
+         [] {
+             Sequence::create({DelayTime::create(1), nullptr});
+         },
+         "not nullptr"},
+        {"spawn", [] { Spawn::create({nullptr}); }, "not nullptr"},
+        {"repeat", [] { Repeat::create(nullptr, 2); }, "Repeat takes an action"},
+        {"for ever", [] { RepeatForever::create(nullptr); }, "RepeatForever takes an action"},
+        {"easing", [] { EaseBounceOut::create(nullptr); }, "an easing takes an action"},
+        {"move", [] { MoveTo::create(-0.5f, Vec2()); }, "a duration is 0 s or more"},
+        {"delay", [] { DelayTime::create(-1); }, "a duration is 0 s or more"},
+    };
+    for (const Case& c : cases) EXPECT_DEBUG_DEATH(c.make(), c.rule) << c.what;
+}
+
 TEST_F(ActionTest, CloneMakesAnIndependentCopy) {
     Action* original = Sequence::create({MoveBy::create(0.5f, Vec2(30, 0)), FadeOut::create(0)});
     node->setPosition(0, 0);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "engine/actions/Action.h"
 #include "engine/scene/Sprite.h"
 #include "tests/engine/CoreFixture.h"
@@ -174,6 +176,7 @@ TEST_F(NodeTest, TagsFindRemoveAndSurviveAMove) {
     EXPECT_EQ(root->getChildByTag(7), b);
 
     Node* other = Node::create();
+    b->removeFromParent(false);
     other->addChild(b, 3);
     EXPECT_EQ(b->getParent(), other);
     EXPECT_EQ(b->getTag(), 7);
@@ -229,6 +232,29 @@ TEST_F(NodeTest, RemovingWithoutCleanupPausesAndAddingAgainResumes) {
     scene->addChild(n);
     frames(30);
     EXPECT_FLOAT_EQ(n->getPositionX(), 60);
+}
+
+// Calls no player or packager can cause are programming errors: debug builds stop at the
+// entry point and name the rule; release builds refuse them (or move the child) and go on.
+TEST_F(NodeTest, WrongCallsAtTheTreeAndActionEntryPointsStopADebugBuild) {
+    Node* parent = Node::create();
+    Node* child = Node::create();
+    parent->addChild(child);
+    Node* stranger = Node::create();
+    struct Case {
+        const char* what;
+        std::function<void()> call;
+        const char* rule;
+    };
+    const Case cases[] = {
+        {"null child", [&] { parent->addChild(nullptr); }, "addChild takes a node"},
+        {"itself", [&] { parent->addChild(parent); }, "added to itself or below it"},
+        {"its own parent", [&] { child->addChild(parent); }, "added to itself or below it"},
+        {"a child of another", [&] { stranger->addChild(child); }, "leaves its parent"},
+        {"remove a stranger", [&] { parent->removeChild(stranger); }, "a child of this node"},
+        {"no action", [&] { parent->runAction(nullptr); }, "runAction takes an action"},
+    };
+    for (const Case& c : cases) EXPECT_DEBUG_DEATH(c.call(), c.rule) << c.what;
 }
 
 TEST_F(NodeTest, ClassNameWithoutNamespaces) {

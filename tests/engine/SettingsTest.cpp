@@ -185,17 +185,16 @@ TEST_F(SettingsTest, WhatIsNotASmallRegularFileIsKeptAsideUnread) {
     EXPECT_TRUE(errors.empty());
 }
 
+// Keys come from the game's code, never from a player: one that would break the file is a
+// programming error (debug builds stop; release builds refuse it with a line).
 TEST_F(SettingsTest, KeysThatWouldBreakTheFileAreRefused) {
     constexpr std::array<const char*, 6> kBad = {"a=b", "a\nb", "", "with space", "a#b", "tab\t"};
     Settings store(dir);
     int observed = 0;
     store.setWriteObserver([&](const std::string&, bool) { ++observed; });
     for (const char* key : kBad) {
-        errors.clear();
-        store.setBool(key, true);
-        EXPECT_FALSE(store.getBool(key)) << key;
-        ASSERT_EQ(errors.size(), 1u) << key;
-        EXPECT_EQ(errors[0].find('\n'), std::string::npos) << "one line";
+        EXPECT_FALSE(Settings::validKey(key)) << key;
+        EXPECT_DEBUG_DEATH(store.setBool(key, true), "setting keys use only") << key;
     }
     EXPECT_EQ(observed, 0);
     EXPECT_FALSE(fs::exists(file()));

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/Sounds.h"
 #include "minigames/CapsuleGame.h"
 #include "tests/game/Harness.h"
 
@@ -69,16 +70,6 @@ public:
     eng::Sprite* capsule(int k) const { return g->capsules[std::size_t(k - 1)]; }
     eng::Sprite* germ(int tag) const { return g->germs[std::size_t(tag - 1)]; }
 
-    /// Runs frames until `done` holds; false when `seconds` pass first.
-    template <class F>
-    bool until(F done, float seconds) {
-        for (int i = 0; i < frames(seconds); ++i) {
-            if (done()) return true;
-            h.step();
-        }
-        return done();
-    }
-
     /// Every germ stands still far away.
     void parkgerms() {
         for (eng::Sprite* germ : g->germs) {
@@ -124,7 +115,7 @@ public:
     /// Capsule k, once in play, is lost to germ `tag` at the start point (inside Z4); the germ
     /// is parked again right after.
     void lose(int k, int tag) {
-        ASSERT_TRUE(until([&] { return capsule(k)->getOpacity() == 255; }, 1.1f));
+        ASSERT_TRUE(h.until([&] { return capsule(k)->getOpacity() == 255; }, 1.1f));
         capsule(k)->setPosition(kStart);
         germon(tag, k);
         h.step();
@@ -456,7 +447,7 @@ TEST_F(CapsuleTest, OneMoveStartsOneRideThoughTheCapsuleSetAtTheMouthTouchesTheO
         EXPECT_FALSE(g->pipes[std::size_t(first.pipe - 1)]);
         EXPECT_TRUE(g->pipes[std::size_t(other.pipe - 1)]);
         EXPECT_EQ(capsule(1)->getNumberOfRunningActions(), 1u);
-        ASSERT_TRUE(until([&] { return capsule(1)->getTag() == CapsuleGame::kSteerable; }, 8));
+        ASSERT_TRUE(h.until([&] { return capsule(1)->getTag() == CapsuleGame::kSteerable; }, 8));
         eng::Vec2 end;
         for (std::size_t i = 0; i < first.ride.count; ++i) {
             if (!first.ride.steps[i].turn) end = first.ride.steps[i].to;
@@ -490,7 +481,7 @@ TEST_F(CapsuleTest, APipeOnceRiddenIsClosedForEveryCapsuleAtBothEnds) {
     ASSERT_NO_FATAL_FAILURE(lose(1, 6));
     for (const RideCase* c : {&there, &row(Entry::E9a, 24)}) {
         SCOPED_TRACE(c->bar);
-        ASSERT_TRUE(until([&] { return capsule(2)->getOpacity() == 255; }, 1.1f));
+        ASSERT_TRUE(h.until([&] { return capsule(2)->getOpacity() == 255; }, 1.1f));
         capsule(2)->setPosition(c->from);
         grab(2);
         slide(c->from, c->to);
@@ -543,7 +534,7 @@ TEST_F(CapsuleTest, TheScoreReadsTwoZerosUntilTheFirstPointThenCountsWithoutALea
     slide({322, 793}, {240, 793});
     EXPECT_EQ(g->score, 1);
     EXPECT_EQ(g->scorelabel->getString(), "Score: 1");
-    EXPECT_EQ(h.audio().count(kSparkle), 1);
+    EXPECT_EQ(h.audio().count(sounds::kSparkle), 1);
     EXPECT_FALSE(g->cells[3]->isVisible());
     slide({240, 793}, {240, 806}, [&] { return capsule(1)->getTag() == CapsuleGame::kLocked; });
     h.advance(2.6f);
@@ -614,7 +605,7 @@ TEST_F(CapsuleTest, DraggedThroughEveryTubeTheCapsuleCollectsEveryCellAndWins) {
     for (const eng::Sprite* cell : g->cells) EXPECT_FALSE(cell->isVisible());
     EXPECT_EQ(g->score, 50);
     EXPECT_FALSE(g->play);
-    EXPECT_EQ(h.audio().count(kSparkle), 50);
+    EXPECT_EQ(h.audio().count(sounds::kSparkle), 50);
     EXPECT_TRUE(h.missingAssets().empty()) << h.missingAssets().front();
 }
 
@@ -677,7 +668,7 @@ TEST_F(CapsuleTest, CapsulesTwoAndThreeCanBeGrabbedOnlyOnceTheyHaveFadedIn) {
         h.step();
         EXPECT_NE(capsule(k + 1)->getTag(), CapsuleGame::kSteerable);
         release();
-        ASSERT_TRUE(until([&] { return capsule(k + 1)->getOpacity() == 255; }, 1.1f));
+        ASSERT_TRUE(h.until([&] { return capsule(k + 1)->getOpacity() == 255; }, 1.1f));
         grab(k + 1);
         EXPECT_EQ(h.audio().count(kClick), clicks + 1);
         slide(kStart, {300, 806});
@@ -690,7 +681,7 @@ TEST_F(CapsuleTest, LosingTheLastCapsuleWithCellsLeftEndsTheGameInTheNextFrame) 
     ASSERT_NO_FATAL_FAILURE(playalone());
     ASSERT_NO_FATAL_FAILURE(lose(1, 6));
     ASSERT_NO_FATAL_FAILURE(lose(2, 6));
-    ASSERT_TRUE(until([&] { return capsule(3)->getOpacity() == 255; }, 1.1f));
+    ASSERT_TRUE(h.until([&] { return capsule(3)->getOpacity() == 255; }, 1.1f));
     g->cells[0]->setPosition(kStart);
     germon(6, 3);
     h.step();
@@ -822,7 +813,7 @@ TEST_F(CapsuleTest, SkipFadesToTheStyleChoice) {
     h.tap(kSkip.at);
     EXPECT_EQ(h.audio().count(kClick), 1);
     EXPECT_EQ(g->skip->getOpacity(), 0);
-    ASSERT_TRUE(until([&] { return h.screenName() == "HairChangeScene"; }, 0.2f));
+    ASSERT_TRUE(h.until([&] { return h.screenName() == "HairChangeScene"; }, 0.2f));
     EXPECT_NE(std::count(h.sceneChanges().begin(), h.sceneChanges().end(), "TransitionFade"), 0);
 }
 

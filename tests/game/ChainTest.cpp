@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "app/Chain.h"
 #include "app/Screen.h"
@@ -72,6 +74,55 @@ TEST(ScreenShape, TouchesConvertFromTheViewToTheScene) {
         EXPECT_EQ(touchPoint({t}), c.scene);
     }
     EXPECT_EQ(touchPoint({}), kNoTouchPoint);
+}
+
+// The base takes the engine's touch sets: each phase reaches the screen's handler with the
+// touch point in scene coordinates, and a cancelled set ends the touch.
+struct Touched : Screen<Touched> {
+    bool init() override {
+        if (!beginSetup()) return false;
+        finishSetup();
+        return true;
+    }
+    std::vector<std::pair<char, eng::Vec2>> seen;
+
+private:
+    void touchBegan(eng::Vec2 p) override { seen.emplace_back('b', p); }
+    void touchMoved(eng::Vec2 p) override { seen.emplace_back('m', p); }
+    void touchEnded(eng::Vec2 p) override { seen.emplace_back('e', p); }
+};
+
+TEST(ScreenShape, EachTouchPhaseReachesItsHandlerWithTheScenePoint) {
+    Harness h({.launch = false});
+    eng::Director::get().setViewSize({320, 480});  // view points are half the scene's
+    h.run(Touched::createScene());
+    h.step();
+    h.touchDown({100, 200});
+    h.touchMove({120, 210});
+    h.touchUp({140, 220});
+    h.touchDown({10, 20});
+    eng::Touch cancelled;
+    cancelled.view = eng::Director::get().convertToView({30, 40});
+    eng::Director::get().touchesCancelled({cancelled});
+    h.step();
+    using Seen = std::vector<std::pair<char, eng::Vec2>>;
+    EXPECT_EQ(h.screen<Touched>()->seen, (Seen{{'b', {100, 200}},
+                                               {'m', {120, 210}},
+                                               {'e', {140, 220}},
+                                               {'b', {10, 20}},
+                                               {'e', {30, 40}}}));
+}
+
+TEST(ScreenShape, AHitNeedsTheNodeShownAndItsBoxOverThePoint) {
+    Harness h({.launch = false});
+    eng::Sprite* button = eng::Sprite::create("main/5.png");  // 120 wide
+    button->setPosition(300, 200);
+    EXPECT_TRUE(hit(button, {300, 200}));
+    EXPECT_FALSE(hit(button, {380, 200}));
+    button->setOpacity(0);  // a clear node still counts
+    EXPECT_TRUE(hit(button, {300, 200}));
+    button->setVisible(false);
+    EXPECT_FALSE(hit(button, {300, 200}));
 }
 
 TEST(ScreenShape, PulseAndLeaveLeftRunTheirCourse) {

@@ -9,12 +9,9 @@
 #include "engine/director/Transition.h"
 #include "engine/resources/SpriteFrame.h"
 
-namespace plumbrix {
+// Inside the harness's namespace: the cure fixture, its phases and the harness by name.
+namespace plumbrix::test {
 namespace {
-
-using test::CureFixture;
-using test::Harness;
-using test::Phase;
 
 constexpr float kW = 640, kH = 960;
 
@@ -229,10 +226,7 @@ struct Pickup {
     eng::Sprite* CureScene::*tool;
     bool sendshome;
 };
-class CurePickupTest : public ::testing::TestWithParam<Pickup>, public CureFixture {
-public:
-    CurePickupTest() : CureFixture(1) {}
-};
+using CurePickupTest = CureCaseTest<Pickup>;
 
 TEST_P(CurePickupTest, PickingUpSendsStillEnabledToolsHomeExceptForTheTube) {
     playto(Phase::Treatment);
@@ -271,10 +265,7 @@ struct BubbleCase {
     eng::Sprite* CureScene::*bubble;
     const char* image;
 };
-class CureBubbleTest : public ::testing::TestWithParam<BubbleCase>, public CureFixture {
-public:
-    CureBubbleTest() : CureFixture(1) {}
-};
+using CureBubbleTest = CureCaseTest<BubbleCase>;
 
 TEST_P(CureBubbleTest, ABubblePopsForASecondAtPickUpAndVanishesAtOnceOnRelease) {
     playto(Phase::Treatment);
@@ -496,10 +487,7 @@ struct BackCase {
     bool holding;    ///< a tool in hand when the key comes
     bool finishing;  ///< the germ machine rising
 };
-class CureBackKeyTest : public ::testing::TestWithParam<BackCase>, public CureFixture {
-public:
-    CureBackKeyTest() : CureFixture(1) {}
-};
+using CureBackKeyTest = CureCaseTest<BackCase>;
 
 TEST_P(CureBackKeyTest, LeadsToSelectionAndDisposesOfTheFigureAFreshOneComesForTheNextPatient) {
     playto(GetParam().phase);
@@ -551,4 +539,4 @@ INSTANTIATE_TEST_SUITE_P(AnyPhase, CureBackKeyTest,
 INSTANTIATE_TEST_SUITE_P(BothPatients, CureBothTest, ::testing::Values(1, 2));
 
 }  // namespace
-}  // namespace plumbrix
+}  // namespace plumbrix::test

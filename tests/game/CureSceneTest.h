@@ -213,4 +213,11 @@ public:
     Character* figure = nullptr;
 };
 
+/// A table of cases, each played on a fresh station for patient 1.
+template <class Case>
+class CureCaseTest : public ::testing::TestWithParam<Case>, public CureFixture {
+public:
+    CureCaseTest() : CureFixture(1) {}
+};
+
 }  // namespace plumbrix::test

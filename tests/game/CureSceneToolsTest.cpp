@@ -6,12 +6,9 @@
 
 #include "engine/resources/SpriteFrame.h"
 
-namespace plumbrix {
+// Inside the harness's namespace: the cure fixture, its phases and the harness by name.
+namespace plumbrix::test {
 namespace {
-
-using test::CureFixture;
-using test::Harness;
-using test::Phase;
 
 constexpr float kW = 640, kH = 960;
 
@@ -230,10 +227,7 @@ struct Rub {
     const char* name;
     bool cutterheld;
 };
-class CureRubTest : public ::testing::TestWithParam<Rub>, public CureFixture {
-public:
-    CureRubTest() : CureFixture(1) {}
-};
+using CureRubTest = CureCaseTest<Rub>;
 
 TEST_P(CureRubTest, AnyTouchRubsTheCreamAwayWithTheDandruffAndItCountsAtTheNextTouchEnd) {
     playto(Phase::Treatment);
@@ -267,4 +261,4 @@ INSTANTIATE_TEST_SUITE_P(Touches, CureRubTest,
 INSTANTIATE_TEST_SUITE_P(BothPatients, CureToolsTest, ::testing::Values(1, 2));
 
 }  // namespace
-}  // namespace plumbrix
+}  // namespace plumbrix::test

@@ -54,22 +54,12 @@ public:
         }
     }
 
-    /// Runs frames until `done` holds; false when `seconds` pass first.
-    template <class F>
-    bool until(F done, float seconds) {
-        for (int i = 0; i < int(seconds * 60); ++i) {
-            if (done()) return true;
-            h.step();
-        }
-        return done();
-    }
-
     /// One parked germ put on the claw's path and caught; the claw is back home after it.
     void catchparked(eng::Sprite* germ) {
-        ASSERT_TRUE(until([&] { return clawhome() && !g->catching; }, 5));
+        ASSERT_TRUE(h.until([&] { return clawhome() && !g->catching; }, 5));
         germ->setPosition(tip().x, 400);
         h.tap(button());
-        ASSERT_TRUE(until([&] { return germ->getOpacity() == germs::kCaught; }, 0.3f));
+        ASSERT_TRUE(h.until([&] { return germ->getOpacity() == germs::kCaught; }, 0.3f));
     }
 
     void catchall() {
@@ -92,7 +82,7 @@ public:
         h.touchDown(Harness::centreOf(*g->vacuum));
         h.step();
         if (g->vacuum->getTag() != 1) return false;
-        bool done = until(
+        bool done = h.until(
             [&] {
                 for (eng::Sprite* dirt : g->dirts) {
                     if (!onscreen(dirt->getPosition())) continue;
@@ -148,7 +138,7 @@ TEST_F(GermsTest, AGermCrossingTheTipWhileTheClawRisesIsCaughtAndBurstsASecondLa
     eng::Sprite* germ = g->germs[0];
     germ->setPosition(tip().x, 400);
     h.tap(button());
-    ASSERT_TRUE(until([&] { return germ->getOpacity() == germs::kCaught; }, 0.25f));
+    ASSERT_TRUE(h.until([&] { return germ->getOpacity() == germs::kCaught; }, 0.25f));
 
     EXPECT_EQ(g->germs.size(), 7u);
     EXPECT_TRUE(g->catching);
@@ -168,7 +158,7 @@ TEST_F(GermsTest, AGermCrossingTheTipWhileTheClawRisesIsCaughtAndBurstsASecondLa
     EXPECT_FALSE(g->catching);
     EXPECT_EQ(h.audio().count("sounds/germexplode.mp3"), 1);
     // The claw waits a second, puts the blast out and goes home.
-    ASSERT_TRUE(until([&] { return clawhome(); }, 1.4f));
+    ASSERT_TRUE(h.until([&] { return clawhome(); }, 1.4f));
     EXPECT_FALSE(g->blast->isVisible());
     EXPECT_FALSE(g->blastfire->isVisible());
 }
@@ -235,16 +225,16 @@ TEST_P(GermsBurstTapTest, ATapAnyFrameAroundABurstLeavesTheClawFreeToShootAndThe
     eng::Sprite* germ = g->germs[0];
     germ->setPosition(tip().x, 400);
     h.tap(button());
-    ASSERT_TRUE(until([&] { return germ->getOpacity() == germs::kCaught; }, 0.3f));
+    ASSERT_TRUE(h.until([&] { return germ->getOpacity() == germs::kCaught; }, 0.3f));
     const long caught = h.frames();
     h.step(int(caught + GetParam() - h.frames()));
     const int ropes = h.audio().count(kRope);
     h.tap(button());
     ASSERT_EQ(h.audio().count(kRope), ropes + 1);  // the claw is at rest while a germ shakes
-    ASSERT_TRUE(until([&] { return !germ->isVisible(); }, 1.5f));
+    ASSERT_TRUE(h.until([&] { return !germ->isVisible(); }, 1.5f));
 
     // Back home at rest, and the button shoots again.
-    ASSERT_TRUE(until([&] { return clawhome(); }, 3));
+    ASSERT_TRUE(h.until([&] { return clawhome(); }, 3));
     EXPECT_EQ(g->claw->getOpacity(), germs::kClawResting);
     h.tap(button());
     EXPECT_EQ(h.audio().count(kRope), ropes + 2);
@@ -403,7 +393,7 @@ TEST_F(GermsTest, AShotSplitsOneBallOnlyAndNoSecondShotFliesWithinASecond) {
     h.tap(ballbutton());
     ASSERT_EQ(g->shots.size(), 1u);
     EXPECT_FALSE(g->fireready);
-    ASSERT_TRUE(until([&] { return g->balls.size() == 3; }, 0.5f));
+    ASSERT_TRUE(h.until([&] { return g->balls.size() == 3; }, 0.5f));
     h.step(3);
     EXPECT_EQ(g->balls.size(), 3u);  // the new balls at the spot are not hit by it
     for (eng::Sprite* ball : g->balls) EXPECT_EQ(ball->getScale(), 0.7f);
@@ -413,7 +403,7 @@ TEST_F(GermsTest, AShotSplitsOneBallOnlyAndNoSecondShotFliesWithinASecond) {
     h.tap(ballbutton());  // it already hit, but it has not flown for 1 s
     EXPECT_EQ(g->shots.size(), 1u);
     EXPECT_EQ(h.audio().count(kLaser), 1);
-    ASSERT_TRUE(until([&] { return g->fireready; }, 1.0f));
+    ASSERT_TRUE(h.until([&] { return g->fireready; }, 1.0f));
     h.tap(ballbutton());
     EXPECT_EQ(g->shots.size(), 2u);
 }
@@ -425,7 +415,7 @@ TEST_F(GermsTest, OneBigBallTakesSixteenHitsThenTheRainbowAndTheBandageStationTh
         parkballs(500);
         h.tap(ballbutton());
         ++shots;
-        ASSERT_TRUE(until([&] { return g->fireready; }, 1.1f));
+        ASSERT_TRUE(h.until([&] { return g->fireready; }, 1.1f));
     }
     EXPECT_TRUE(g->balls.empty());
     EXPECT_EQ(shots, 16);
@@ -440,7 +430,7 @@ TEST_F(GermsTest, OneBigBallTakesSixteenHitsThenTheRainbowAndTheBandageStationTh
 
     h.advance(2.9f);
     EXPECT_EQ(h.screenName(), "GermsLayer");
-    ASSERT_TRUE(until([&] { return h.screen<BandigeScene>() != nullptr; }, 0.5f));
+    ASSERT_TRUE(h.until([&] { return h.screen<BandigeScene>() != nullptr; }, 0.5f));
 }
 
 TEST_F(GermsTest, BallsASplitMakesAreTestedInTheSameFrame) {
@@ -449,7 +439,7 @@ TEST_F(GermsTest, BallsASplitMakesAreTestedInTheSameFrame) {
     parkballs(-3000);
     for (int i = 0; i < 4; ++i) {
         h.tap(ballbutton());
-        ASSERT_TRUE(until([&] { return g->fireready; }, 1.1f));
+        ASSERT_TRUE(h.until([&] { return g->fireready; }, 1.1f));
     }
     ASSERT_EQ(g->shots.size(), 4u);
     eng::Vec2 spot{320, 500};
@@ -504,7 +494,7 @@ TEST_F(GermsTest, ABallThatIsGoneEndsItsRoundAndFliesNoMoreWhileTheOthersFlyOn) 
     startballs();
     eng::Sprite* ball = g->balls[0];
     for (int hit = 0; hit < 3; ++hit) {
-        ASSERT_TRUE(until([&] { return g->fireready; }, 1.1f));
+        ASSERT_TRUE(h.until([&] { return g->fireready; }, 1.1f));
         h.tap(ballbutton());
         g->shots.back()->setPosition(ball->getPosition());
         h.step();
@@ -527,7 +517,7 @@ TEST_F(GermsTest, ABallThatIsGoneEndsItsRoundAndFliesNoMoreWhileTheOthersFlyOn) 
 
 /// Slides the gun under a germ flying low enough and shoots when it is over the claw.
 bool aimclaw(GermsTest& t, Harness& h, GermsLayer& g, float seconds) {
-    return t.until(
+    return h.until(
         [&] {
             if (g.germs.empty()) return true;
             if (g.catching || g.claw->getOpacity() != germs::kClawResting) return false;

@@ -37,24 +37,14 @@ struct Patient {
     eng::Vec2 backAt;
     const char* music;
 };
+// clang-format off
 const Patient kPatients[] = {
-    {1,
-     "hairchangescene/hairs/",
-     "hairchangescene/grid/",
-     0.04f,
-     {kW * 0.525f, kH * 0.661458f},
-     "hairchangescene/hairs/1.png",
-     {kW * 0.51875f, kH * 0.567708f},
-     "sounds/manbgmusic.wav"},
-    {2,
-     "hairchangescene/hairs2/",
-     "hairchangescene/grid2/",
-     0.08f,
-     {kW * 0.52035f, kH * 0.46091f},
-     "hairchangescene/hairs2/11.png",
-     {kW * 0.523475f, kH * 0.49216f},
-     "sounds/girlbgmusic.wav"},
+    {1, "hairchangescene/hairs/", "hairchangescene/grid/", 0.04f, {kW * 0.525f, kH * 0.661458f},
+     "hairchangescene/hairs/1.png", {kW * 0.51875f, kH * 0.567708f}, "sounds/manbgmusic.wav"},
+    {2, "hairchangescene/hairs2/", "hairchangescene/grid2/", 0.08f, {kW * 0.52035f, kH * 0.46091f},
+     "hairchangescene/hairs2/11.png", {kW * 0.523475f, kH * 0.49216f}, "sounds/girlbgmusic.wav"},
 };
+// clang-format on
 
 std::string image(const char* folder, int style) {
     return folder + std::to_string(style) + ".png";

@@ -31,17 +31,8 @@ public:
         ASSERT_NE(s, nullptr);
     }
 
-    /// Runs frames until `done` holds; false when `seconds` pass first.
-    template <class F>
-    bool until(F done, float seconds) {
-        for (int i = 0; i < int(seconds * 60); ++i) {
-            if (done()) return true;
-            h.step();
-        }
-        return done();
-    }
     bool settles(const Tool& tool) {
-        return until([&] { return tool.touchenabled; }, 1.1f);
+        return h.until([&] { return tool.touchenabled; }, 1.1f);
     }
 
     static eng::Vec2 centre(const eng::Node* node) { return Harness::centreOf(*node); }
@@ -145,7 +136,7 @@ TEST_P(HairCuttingPlay, PlaysToTheHairDotsStation) {
     EXPECT_EQ(h.screenName(), "HairCuttingScene");
 
     s = nullptr;  // the layer goes with its scene
-    ASSERT_TRUE(until([&] { return h.screenName() == "HairDotingScene"; }, 2.1f));
+    ASSERT_TRUE(h.until([&] { return h.screenName() == "HairDotingScene"; }, 2.1f));
     const std::vector<std::string>& changes = h.sceneChanges();
     ASSERT_GE(changes.size(), 2u);
     EXPECT_EQ(changes[changes.size() - 2], "HairCuttingScene");  // directly, no fade

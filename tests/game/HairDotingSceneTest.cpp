@@ -44,15 +44,6 @@ public:
         figure = s->character;
     }
 
-    template <class F>
-    bool until(F done, float seconds) {
-        for (int i = 0; i < int(seconds * 60); ++i) {
-            if (done()) return true;
-            h.step();
-        }
-        return done();
-    }
-
     eng::Vec2 dot(int spot) const {
         eng::Sprite* d = figure->hairdots[std::size_t(spot)];
         return figure->convertToWorldSpace(d->getPosition());
@@ -137,7 +128,7 @@ TEST_P(HairDotingPlay, PlaysToTheNextButtonAndOnToTheHairTransplant) {
 
     h.tap(Harness::centreOf(*s->nextbtn));
     s = nullptr;
-    ASSERT_TRUE(until([&] { return h.screenName() == "HairTransplantScene"; }, 0.5f));
+    ASSERT_TRUE(h.until([&] { return h.screenName() == "HairTransplantScene"; }, 0.5f));
     const std::vector<std::string>& changes = h.sceneChanges();
     EXPECT_EQ(changes[changes.size() - 2], "TransitionFade");
     for (eng::Sprite* d : figure->hairdots) EXPECT_EQ(d->getOpacity(), 255);
@@ -253,7 +244,7 @@ TEST_F(HairDotingTest, TouchesDuringTheJabsAndAfterTheExitDoNothingButTheNextBut
     EXPECT_EQ(h.sceneChanges().size(), scenes);
     h.tap(next);
     s = nullptr;
-    EXPECT_TRUE(until([&] { return h.screenName() == "HairTransplantScene"; }, 0.5f));
+    EXPECT_TRUE(h.until([&] { return h.screenName() == "HairTransplantScene"; }, 0.5f));
 }
 
 TEST_F(HairDotingTest, AFingerLiftedDuringTheJabsKeepsTheInjectorMarked) {
@@ -303,7 +294,7 @@ TEST_P(HairDotingLeave, LeavingAtOnceKeepsTheFourthDotClear) {
         h.back();
     }
     s = nullptr;
-    ASSERT_TRUE(until([&] { return h.screenName() == GetParam().to; }, 0.5f));
+    ASSERT_TRUE(h.until([&] { return h.screenName() == GetParam().to; }, 0.5f));
     h.advance(3);
     EXPECT_EQ(figure->hairdots[3]->getOpacity(), 0);
     EXPECT_EQ(figure->getNumberOfRunningActions(), 0);
@@ -338,7 +329,7 @@ TEST_F(HairDotingTest, TheFigureCarriesEarlierChangesInAndOutAgain) {
 
     bandage->nextbtn->setVisible(true);
     h.tap(Harness::centreOf(*bandage->nextbtn));
-    ASSERT_TRUE(until([&] { return h.screenName() == "HairCuttingScene"; }, 0.5f));
+    ASSERT_TRUE(h.until([&] { return h.screenName() == "HairCuttingScene"; }, 0.5f));
     EXPECT_EQ(figure->getParent(), nullptr);
     h.screen<HairCuttingScene>()->changeScene();  // its own flow is played in its own tests
     h.step();

@@ -8,6 +8,7 @@
 //   h.advance(0.7f);
 //   h.tap(h.centreOf(agreeButton));
 //   ASSERT_NE(h.screen<MainMenuScene>(), nullptr);
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -68,6 +69,17 @@ public:
     void advance(float seconds);
     /// Game time so far, in frames, counting frames run in the background too.
     long frames() const { return frames_; }
+    /// Runs frames until `done` holds, checking before each; false when `seconds` (whole
+    /// frames, as advance counts them) pass first.
+    template <class F>
+    bool until(F done, float seconds) {
+        const long frames = std::lround(seconds * 60);
+        for (long i = 0; i < frames; ++i) {
+            if (done()) return true;
+            step();
+        }
+        return done();
+    }
 
     // ---- input, in design points (origin bottom-left, y up) ----
     void touchDown(eng::Vec2 at);

@@ -1,10 +1,10 @@
 #pragma once
-// The room the hair stations treat the patient in, as rows for a station's piece table: the
-// wall behind, the patient figure as the screen before left it, and the table and the tray
-// standing on the bottom edge.
+// The room the stations treat the patient in, as rows for a station's piece table: the wall
+// behind, the patient figure as the screen before left it, the table and the tray standing on
+// the bottom edge, and the next button against the right edge. Its members are Station's.
 #include "app/PieceTable.h"
 
-namespace plumbrix::hairroom {
+namespace plumbrix::room {
 
 template <class Id>
 constexpr pieces::Row<Id> background(Id id) {
@@ -33,4 +33,15 @@ constexpr pieces::Row<Id> tray(Id id) {
             .at = {0.5f, 0}};
 }
 
-}  // namespace plumbrix::hairroom
+/// Hidden and pulsing until the station's work is done, over the other pieces (z 2).
+template <class Id>
+constexpr pieces::Row<Id> nextButton(Id id) {
+    return {.id = id,
+            .image = "selection/next.png",
+            .z = 2,
+            .place = pieces::Place::RightEdge,
+            .at = {0, 0.8f},
+            .look = {.visible = false, .pulses = true}};
+}
+
+}  // namespace plumbrix::room
