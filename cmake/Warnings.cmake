@@ -1,6 +1,7 @@
 # Warnings and sanitizers apply to our own targets only (not to imported libraries).
 add_library(plumbrix_options INTERFACE)
-target_compile_options(plumbrix_options INTERFACE -Wall -Wextra)
+# -Wshadow: a name that hides another is how a member or a parameter gets lost in a lambda.
+target_compile_options(plumbrix_options INTERFACE -Wall -Wextra -Wshadow)
 if(PLUMBRIX_WERROR)
   target_compile_options(plumbrix_options INTERFACE -Werror)
 endif()

@@ -108,8 +108,8 @@ void CapsuleGame::gameEnd() {
     }
     play = false;
     for (std::size_t i = 0; i < kBursts.size(); ++i) {
-        const Member burst = kBursts[i];
-        runAction(after(kBurstAt[i], [this, burst] { (this->*burst)(); }));
+        const Member germburst = kBursts[i];
+        runAction(after(kBurstAt[i], [this, germburst] { (this->*germburst)(); }));
     }
 }
 

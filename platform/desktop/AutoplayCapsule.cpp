@@ -156,8 +156,8 @@ public:
                 open.push({cost[i], i});
             }
         }
-        auto relax = [&](float c, int from, int to) {
-            if (c < cost[to]) cost[to] = c, previous[to] = from, open.push({c, to});
+        auto relax = [&](float c, int at, int to) {
+            if (c < cost[to]) cost[to] = c, previous[to] = at, open.push({c, to});
         };
         while (!open.empty()) {
             auto [c, i] = open.top();

@@ -257,7 +257,7 @@ INSTANTIATE_TEST_SUITE_P(EachTool, CurePickupTest,
                                            Pickup{"syringe", &CureScene::syringe, true},
                                            Pickup{"injection", &CureScene::injection, true},
                                            Pickup{"tube", &CureScene::tube, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 struct BubbleCase {
     const char* name;
@@ -306,7 +306,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "curescene/thinking/6.png"},
         BubbleCase{"tuzer", &CureScene::tuzer, &CureScene::tuzerbubble, "curescene/thinking/3.png"},
         BubbleCase{"tube", &CureScene::tube, &CureScene::tubebubble, "curescene/thinking/4.png"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(CureTest, AToolThatLeftForGoodIgnoresTouchesAndStaysAway) {
     playto(Phase::Treatment);
@@ -534,7 +534,7 @@ INSTANTIATE_TEST_SUITE_P(AnyPhase, CureBackKeyTest,
                                                     false},
                                            BackCase{"treatment", Phase::Treatment, true, false},
                                            BackCase{"finish", Phase::Treatment, false, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(BothPatients, CureBothTest, ::testing::Values(1, 2));
 

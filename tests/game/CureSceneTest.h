@@ -94,9 +94,9 @@ public:
     }
     /// The tool's check point relative to where the finger puts it.
     eng::Vec2 reach(const eng::Sprite* tool) const {
-        const float h = tool->getContentSize().height;
-        if (tool == c->cutter) return {0, 0.5f * h};
-        if (tool == c->tuzer) return {0, 0.3f * h};
+        const float height = tool->getContentSize().height;
+        if (tool == c->cutter) return {0, 0.5f * height};
+        if (tool == c->tuzer) return {0, 0.3f * height};
         if (tool == c->puspicker) return tipoffset(tool, c->pickedpus);
         if (tool == c->syringe) return tipoffset(tool, c->syringetip);
         if (tool == c->injection) return tipoffset(tool, c->injectiontip);

@@ -256,7 +256,7 @@ TEST_P(CureRubTest, AnyTouchRubsTheCreamAwayWithTheDandruffAndItCountsAtTheNextT
 
 INSTANTIATE_TEST_SUITE_P(Touches, CureRubTest,
                          ::testing::Values(Rub{"freefinger", false}, Rub{"cutterheld", true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(BothPatients, CureToolsTest, ::testing::Values(1, 2));
 

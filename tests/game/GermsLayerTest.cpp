@@ -246,7 +246,7 @@ TEST_P(GermsBurstTapTest, ATapAnyFrameAroundABurstLeavesTheClawFreeToShootAndThe
 }
 
 INSTANTIATE_TEST_SUITE_P(FramesAroundTheBurst, GermsBurstTapTest, ::testing::Range(40, 66),
-                         [](const auto& info) { return "frame" + std::to_string(info.param); });
+                         [](const auto& row) { return "frame" + std::to_string(row.param); });
 
 TEST_F(GermsTest, TheGunStaysLockedFromACatchUntilTheBurstHasFadedAndATouchEnds) {
     parkgerms();

@@ -147,7 +147,7 @@ INSTANTIATE_TEST_SUITE_P(
     Patients, HairCuttingPlay,
     ::testing::Values(PatientCase{1, "haircutscene/chracter.png", "haircutscene/hair.png"},
                       PatientCase{2, "haircutscene/chracter2.png", "haircutscene/hair2.png"}),
-    [](const auto& info) { return "Patient" + std::to_string(info.param.patient); });
+    [](const auto& row) { return "Patient" + std::to_string(row.param.patient); });
 
 TEST_F(HairCuttingTest, TheTouchThatTakesTheMarkerDoesNotDragIt) {
     start();
@@ -226,7 +226,7 @@ INSTANTIATE_TEST_SUITE_P(
     MarkerAndCutter, HairCuttingTools,
     ::testing::Values(ToolCase{"marker", &HairCuttingScene::marker, &HairCuttingTest::takemarker},
                       ToolCase{"cutter", &HairCuttingScene::cutter, &HairCuttingTest::outline}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(HairCuttingTest, SecondCutterStepsOncePerTapAfterEachMove) {
     start();

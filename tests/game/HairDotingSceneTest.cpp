@@ -137,8 +137,8 @@ TEST_P(HairDotingPlay, PlaysToTheNextButtonAndOnToTheHairTransplant) {
 INSTANTIATE_TEST_SUITE_P(Patients, HairDotingPlay,
                          ::testing::Values(PatientCase{1, "sounds/mancrysound.wav"},
                                            PatientCase{2, "sounds/girlscream.wav"}),
-                         [](const auto& info) {
-                             return "Patient" + std::to_string(info.param.patient);
+                         [](const auto& row) {
+                             return "Patient" + std::to_string(row.param.patient);
                          });
 
 TEST_F(HairDotingTest, TheTouchThatTakesTheInjectorDoesNotDragIt) {
@@ -211,7 +211,7 @@ INSTANTIATE_TEST_SUITE_P(Nudges, HairDotingNudge,
                                            NudgeCase{"FarCorner", {119, -119}, true},
                                            NudgeCase{"Left", {-1, -1}, false},
                                            NudgeCase{"Up", {1, 1}, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(HairDotingTest, TouchesDuringTheJabsAndAfterTheExitDoNothingButTheNextButton) {
     start();
@@ -304,7 +304,7 @@ TEST_P(HairDotingLeave, LeavingAtOnceKeepsTheFourthDotClear) {
 INSTANTIATE_TEST_SUITE_P(Ways, HairDotingLeave,
                          ::testing::Values(LeaveCase{"NextButton", true, "HairTransplantScene"},
                                            LeaveCase{"BackKey", false, "HairCuttingScene"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(HairDotingTest, TheFigureCarriesEarlierChangesInAndOutAgain) {
     SelectionScene::characterselected = 2;

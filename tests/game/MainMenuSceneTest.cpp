@@ -89,7 +89,6 @@ TEST_F(MainMenu, TheQuestionTakesTapsOnlyAtScaleOneOrMore) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Harness& h = this->h;
         h.relaunch(false);
         h.run(MainMenuScene::createScene());
         h.step();

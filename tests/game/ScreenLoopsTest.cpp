@@ -158,7 +158,7 @@ TEST_P(ScreenLoopBackTest, TheBackKeyStopsTheLoopBeforeTheNextScreenComes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EachLoop, ScreenLoopBackTest, ::testing::ValuesIn(kLoops),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST(ScreenLoops, TheTelevisionIsQuietBeforeTheFadeToTheGermBlaster) {
     Harness h({.launch = false});
@@ -271,7 +271,7 @@ TEST_P(ScreenBaseExitTest, AReplacedPushedOrFadedOutScreenStopsItsLoops) {
 
 INSTANTIATE_TEST_SUITE_P(EachWayOut, ScreenBaseExitTest,
                          ::testing::Values(Way::Replace, Way::Push, Way::Fade),
-                         [](const auto& info) { return wayname(info.param); });
+                         [](const auto& row) { return wayname(row.param); });
 
 TEST_F(ScreenBaseLoopTest, ALoopTheScreenStoppedItselfIsNotStoppedAgainOnTheWayOut) {
     s->loop("sounds/hum.wav");

@@ -106,7 +106,6 @@ TEST_F(Selection, AsksForTheMainInterstitialAFifthOfASecondAfterSetup) {
 }
 
 TEST_F(Selection, BackLeadsToANewMainMenu) {
-    Harness& h = this->h;
     h.relaunch();  // the launch's main menu is held by the consent screen
     eng::Scene* launchMenu = sceneName;
     ASSERT_TRUE(replaceWith(ScreenId::Selection));
