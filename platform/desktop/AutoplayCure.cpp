@@ -281,7 +281,7 @@ private:
     }
 
     // Syringe and injection: the tip onto an untreated blister, then the tool's animation.
-    void inject(const Look& look, const eng::Node* tool, std::vector<int> tags, float settle,
+    void inject(const Look& look, const eng::Node* tool, const std::vector<int>& tags, float settle,
                 const Context& context, Plan& plan) {
         const eng::Node* target = nearest(untreated(look, tags), context.finger);
         if (!tool || !target || !blankChild(*tool)) return plan.up(context.finger);
