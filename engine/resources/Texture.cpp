@@ -95,7 +95,7 @@ bool startsWith(std::string_view bytes, std::string_view magic) {
 }
 
 std::string notA(std::string_view wanted, std::string_view bytes) {
-    const std::string no = "not " + std::string(wanted);
+    std::string no = "not " + std::string(wanted);
     if (bytes.empty()) return "an empty file, " + no;
     for (const Look& look : kOtherFormats) {
         if (startsWith(bytes, look.magic)) return no + " (it starts like " + look.name + ")";
