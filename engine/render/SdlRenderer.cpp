@@ -38,10 +38,12 @@ constexpr std::size_t kFaceCount = 3;
 
 // One uploaded texture. Slots live in a process-wide pool and are never freed, so a handle
 // left in a texture after its renderer went away still points at memory that says whose it
-// is (owner and renderer are checked on every use).
+// is (the owner is checked on every use). The uploads of one texture by several renderers
+// (a window's and a screenshot's, a benchmark's) hang in a chain from the texture's handle.
 struct SdlRenderer::Upload {
     const Texture* owner = nullptr;
     const SdlRenderer* renderer = nullptr;
+    Upload* next = nullptr;  ///< another renderer's upload of the same texture
     Face faces[kFaceCount];
     int width = 0, height = 0;
     std::size_t index = 0;  ///< position in the renderer's uploads_
@@ -167,6 +169,27 @@ std::deque<SdlRenderer::Upload>& slotPool() {
 std::deque<SdlRenderer::Upload*>& freeSlots() {
     static auto* slots = new std::deque<SdlRenderer::Upload*>;
     return *slots;
+}
+
+// The first upload of a texture's chain, or nullptr.
+SdlRenderer::Upload* chainOf(const Texture& t) {
+    auto* head = static_cast<SdlRenderer::Upload*>(t.rendererHandle);
+    return head && head->owner == &t ? head : nullptr;
+}
+
+void unlink(SdlRenderer::Upload* u) {
+    auto& t = const_cast<Texture&>(*u->owner);
+    SdlRenderer::Upload* head = chainOf(t);
+    if (head == u) {
+        t.rendererHandle = u->next;
+        return;
+    }
+    for (SdlRenderer::Upload* p = head; p; p = p->next) {
+        if (p->next == u) {
+            p->next = u->next;
+            return;
+        }
+    }
 }
 
 SdlRenderer::Upload* takeSlot() {
@@ -299,7 +322,11 @@ std::unique_ptr<SdlRenderer> SdlRenderer::offscreen(int width, int height, std::
 }
 
 SdlRenderer::~SdlRenderer() {
-    for (Upload* u : uploads_) releaseSlot(u);
+    // Every owner is alive: a texture that dies is forgotten first.
+    for (Upload* u : uploads_) {
+        unlink(u);
+        releaseSlot(u);
+    }
     auto& live = liveRenderers();
     live.erase(std::remove(live.begin(), live.end(), this), live.end());
     SDL_DestroyRenderer(renderer_);
@@ -309,11 +336,12 @@ SdlRenderer::~SdlRenderer() {
 // ---- textures ----
 
 SdlRenderer::Upload* SdlRenderer::upload(const Texture& texture) {
-    auto* u = static_cast<Upload*>(texture.rendererHandle);
-    if (u && u->owner == &texture && u->renderer == this) return u;
-    u = takeSlot();
+    for (Upload* u = chainOf(texture); u; u = u->next)
+        if (u->renderer == this) return u;
+    Upload* u = takeSlot();
     u->owner = &texture;
     u->renderer = this;
+    u->next = chainOf(texture);
     u->index = uploads_.size();
     uploads_.push_back(u);
     // The texture keeps the handle for us: the one field the engine leaves to renderers.
@@ -361,14 +389,15 @@ SDL_Texture* SdlRenderer::textureFor(const Texture& texture) {
 }
 
 void SdlRenderer::forget(const Texture* texture) {
-    auto* u = static_cast<Upload*>(texture->rendererHandle);
-    if (!u || u->owner != texture || u->renderer != this) return;
+    Upload* u = chainOf(*texture);
+    while (u && u->renderer != this) u = u->next;
+    if (!u) return;
+    unlink(u);
     Upload* last = uploads_.back();
     last->index = u->index;
     uploads_[u->index] = last;
     uploads_.pop_back();
     releaseSlot(u);
-    const_cast<Texture*>(texture)->rendererHandle = nullptr;
 }
 
 namespace {
