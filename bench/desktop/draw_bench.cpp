@@ -77,8 +77,8 @@ double plainBlendNs() {
     SDL_Surface* target =
         SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_ARGB8888);
     SDL_Renderer* r = SDL_CreateSoftwareRenderer(target);
-    SDL_Texture* t = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
-                                       kWidth, kHeight);
+    SDL_Texture* t =
+        SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, kWidth, kHeight);
     std::vector<uint32_t> pixels(std::size_t(kWidth) * kHeight, 0xff8040c0u);
     SDL_UpdateTexture(t, nullptr, pixels.data(), kWidth * 4);
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
@@ -108,7 +108,8 @@ Polygon clipEdge(const Polygon& in, int axis, float limit, bool below) {
     for (std::size_t i = 0; i < in.size(); ++i) {
         eng::Vec2 a = in[i], b = in[(i + 1) % in.size()];
         if (inside(a)) out.push_back(a);
-        if (inside(a) != inside(b)) out.push_back(a + (b - a) * ((limit - coord(a)) / (coord(b) - coord(a))));
+        if (inside(a) != inside(b))
+            out.push_back(a + (b - a) * ((limit - coord(a)) / (coord(b) - coord(a))));
     }
     return out;
 }
@@ -146,10 +147,18 @@ public:
         r.beginFrame();
         for (const Call& c : calls) {
             switch (c.kind) {
-                case Call::Quad: r.drawQuad(c.quad); break;
-                case Call::PushClip: r.pushClip(c.clip); break;
-                case Call::PopClip: r.popClip(); break;
-                case Call::Fill: r.fillScreen(c.color); break;
+                case Call::Quad:
+                    r.drawQuad(c.quad);
+                    break;
+                case Call::PushClip:
+                    r.pushClip(c.clip);
+                    break;
+                case Call::PopClip:
+                    r.popClip();
+                    break;
+                case Call::Fill:
+                    r.fillScreen(c.color);
+                    break;
             }
         }
         r.endFrame();
@@ -168,7 +177,8 @@ public:
                 boxes.emplace_back(x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0));
             }
             if (c.kind == Call::PopClip && boxes.size() > 1) boxes.pop_back();
-            if (c.kind == Call::Fill && c.color.a) sum += boxes.back().size.width * boxes.back().size.height;
+            if (c.kind == Call::Fill && c.color.a)
+                sum += boxes.back().size.width * boxes.back().size.height;
         }
         return sum;
     }
@@ -209,14 +219,19 @@ public:
         now_ = eng::SdlRenderer::offscreen(kWidth, kHeight, error);
         probe_ = eng::SdlRenderer::offscreen(kWidth, kHeight, error);
         landed_->setShortcuts(Shortcuts::none());
-        for (auto* r : {landed_.get(), now_.get(), probe_.get()}) r->setDesignSize({kWidth, kHeight});
+        for (auto* r : {landed_.get(), now_.get(), probe_.get()})
+            r->setDesignSize({kWidth, kHeight});
     }
     void beginFrame() override {
         started_ = bench::threadSeconds();
         kept_.calls.clear();
     }
-    void drawQuad(const eng::DrawQuad& q) override { kept_.calls.push_back({Call::Quad, q, {}, {}}); }
-    void pushClip(const eng::Rect& r) override { kept_.calls.push_back({Call::PushClip, {}, r, {}}); }
+    void drawQuad(const eng::DrawQuad& q) override {
+        kept_.calls.push_back({Call::Quad, q, {}, {}});
+    }
+    void pushClip(const eng::Rect& r) override {
+        kept_.calls.push_back({Call::PushClip, {}, r, {}});
+    }
     void popClip() override { kept_.calls.push_back({Call::PopClip, {}, {}, {}}); }
     void fillScreen(eng::Color4B c) override { kept_.calls.push_back({Call::Fill, {}, {}, c}); }
     void endFrame() override;
@@ -246,7 +261,8 @@ int largestDifference(const std::vector<uint32_t>& a, const std::vector<uint32_t
     int most = 0;
     for (std::size_t i = 0; i < a.size(); ++i)
         for (int shift = 0; shift < 32; shift += 8)
-            most = std::max(most, std::abs(int((a[i] >> shift) & 255) - int((b[i] >> shift) & 255)));
+            most =
+                std::max(most, std::abs(int((a[i] >> shift) & 255) - int((b[i] >> shift) & 255)));
     return most;
 }
 
@@ -412,10 +428,11 @@ class DrawReporter : public bench::SummaryReporter {
                 Summary sum = summarise(s);
                 double bare = sum.busiest.pixels * chain.blendNs * 1e-6;
                 std::printf("%-20s %7.2f %7.2f %7.2f | %7.2f %7.2f | %7.2f %6.2f %6.2f %5d |",
-                            screen.c_str(), sum.p50, sum.p99, sum.max, sum.landedP99,
-                            sum.landedMax, sum.busiest.nowMs, sum.busiest.pixels * 1e-6,
+                            screen.c_str(), sum.p50, sum.p99, sum.max, sum.landedP99, sum.landedMax,
+                            sum.busiest.nowMs, sum.busiest.pixels * 1e-6,
                             bare > 0 ? sum.busiest.nowMs / bare : 0, s.maxDiff);
-                for (double saved : s.savedMs) std::printf(" %6.2f", s.sampled ? saved / s.sampled : 0);
+                for (double saved : s.savedMs)
+                    std::printf(" %6.2f", s.sampled ? saved / s.sampled : 0);
                 std::printf("\n");
             }
         }

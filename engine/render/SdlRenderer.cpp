@@ -238,8 +238,11 @@ float bilinear(const uint32_t* px, int pitch, int side, float sx, float sy, int 
     const float fx = std::floor(sx), fy = std::floor(sy);
     const int x = int(fx), y = int(fy);
     const float tx = sx - fx, ty = sy - fy;
-    auto at = [&](int dx, int dy) { return premultipliedChannel(px, pitch, side, x + dx, y + dy, c); };
-    return (at(0, 0) * (1 - tx) + at(1, 0) * tx) * (1 - ty) + (at(0, 1) * (1 - tx) + at(1, 1) * tx) * ty;
+    auto at = [&](int dx, int dy) {
+        return premultipliedChannel(px, pitch, side, x + dx, y + dy, c);
+    };
+    return (at(0, 0) * (1 - tx) + at(1, 0) * tx) * (1 - ty) +
+           (at(0, 1) * (1 - tx) + at(1, 1) * tx) * ty;
 }
 
 bool roundPicture(const uint32_t* px, int pitch, int side) {
@@ -251,7 +254,8 @@ bool roundPicture(const uint32_t* px, int pitch, int side) {
         for (int y = 0; y < side; ++y) {
             for (int x = 0; x < side; ++x) {
                 const float cx = float(x) + 0.5f - half, cy = float(y) + 0.5f - half;
-                const float sx = cs * cx - sn * cy + half - 0.5f, sy = sn * cx + cs * cy + half - 0.5f;
+                const float sx = cs * cx - sn * cy + half - 0.5f,
+                            sy = sn * cx + cs * cy + half - 0.5f;
                 for (int c = 0; c < 4; ++c) {
                     const float turned = bilinear(px, pitch, side, sx, sy, c);
                     if (std::fabs(turned - premultipliedChannel(px, pitch, side, x, y, c)) >
@@ -272,7 +276,8 @@ uint64_t rectKey(const SDL_Rect& r) {
 // SDL's own test of a copy's float rectangle against the target (it draws nothing without).
 bool meets(const SDL_FRect& a, float w, float h) {
     if (a.w <= 0 || a.h <= 0) return false;
-    return std::max(a.x, 0.0f) < std::min(a.x + a.w, w) && std::max(a.y, 0.0f) < std::min(a.y + a.h, h);
+    return std::max(a.x, 0.0f) < std::min(a.x + a.w, w) &&
+           std::max(a.y, 0.0f) < std::min(a.y + a.h, h);
 }
 
 bool contains(const SDL_Rect& outer, const SDL_Rect& inner) {
@@ -430,9 +435,8 @@ bool SdlRenderer::isOpaque(Face& f, const SDL_Rect& src, const Texture& texture)
         return false;
     auto [it, added] = f.opaqueRects.try_emplace(rectKey(src), false);
     if (added)
-        readPixels(f, texture, readable_, [&](const uint32_t* px, int pitch) {
-            it->second = allOpaque(px, pitch, src);
-        });
+        readPixels(f, texture, readable_,
+                   [&](const uint32_t* px, int pitch) { it->second = allOpaque(px, pitch, src); });
     return it->second;
 }
 
@@ -577,7 +581,8 @@ void SdlRenderer::drawTextured(const DrawQuad& q, const AffineTransform& m, Face
     SDL_FRect dst{centre.x - dw / 2, centre.y - dh / 2, dw, dh};
     // A round picture turned, or mirrored, is the same picture: drawn upright, it takes the
     // cheap copies.
-    if (shortcuts_.unturnRound && std::fabs(dw - dh) <= kSquareEpsilon * dw && isRound(f, *q.texture)) {
+    if (shortcuts_.unturnRound && std::fabs(dw - dh) <= kSquareEpsilon * dw &&
+        isRound(f, *q.texture)) {
         ++counts_.unturned;
         return drawUpright(q, f, color, dst);
     }
@@ -646,8 +651,14 @@ bool SdlRenderer::drawSpans(Face& f, Color4B color, const SDL_FRect& dst, const 
     void* pixels = nullptr;
     int pitch = 0;
     if (SDL_LockTexture(f.sdl, nullptr, &pixels, &pitch) != 0) return false;
-    spans::Copy copy{{src.x, src.y, src.w, src.h}, {at.x, at.y, at.w, at.h},
-                     {clip.x, clip.y, clip.w, clip.h}, color.r, color.g, color.b, color.a, mode};
+    spans::Copy copy{{src.x, src.y, src.w, src.h},
+                     {at.x, at.y, at.w, at.h},
+                     {clip.x, clip.y, clip.w, clip.h},
+                     color.r,
+                     color.g,
+                     color.b,
+                     color.a,
+                     mode};
     spans::draw({static_cast<uint32_t*>(surface_->pixels), surface_->pitch / 4},
                 static_cast<const uint32_t*>(pixels), pitch / 4, copy);
     SDL_UnlockTexture(f.sdl);

@@ -30,8 +30,10 @@ inline uint32_t blendOne(uint32_t s, uint32_t d, Mod m) {
 
 inline uint32_t addOne(uint32_t s, uint32_t d, Mod m) {
     const uint32_t sa = div255((s >> 24) * m.a);
-    const uint32_t r = std::min(255u, div255(div255(((s >> 16) & 255) * m.r) * sa) + ((d >> 16) & 255));
-    const uint32_t g = std::min(255u, div255(div255(((s >> 8) & 255) * m.g) * sa) + ((d >> 8) & 255));
+    const uint32_t r =
+        std::min(255u, div255(div255(((s >> 16) & 255) * m.r) * sa) + ((d >> 16) & 255));
+    const uint32_t g =
+        std::min(255u, div255(div255(((s >> 8) & 255) * m.g) * sa) + ((d >> 8) & 255));
     const uint32_t b = std::min(255u, div255(div255((s & 255) * m.b) * sa) + (d & 255));
     return (d & 0xff000000u) | r << 16 | g << 8 | b;
 }
@@ -51,32 +53,36 @@ void row(uint32_t* dst, const uint32_t* src, const uint32_t* cols, int n, Mod m)
     const __m128i alphaLanes = _mm_setr_epi16(0, 0, 0, -1, 0, 0, 0, -1);
     int x = 0;
     for (; x + 2 <= n; x += 2) {
-        __m128i s = _mm_unpacklo_epi8(_mm_set_epi32(0, 0, int(src[cols[x + 1]]), int(src[cols[x]])),
-                                      zero);
-        __m128i d = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(dst + x)),
-                                      zero);
+        __m128i s =
+            _mm_unpacklo_epi8(_mm_set_epi32(0, 0, int(src[cols[x + 1]]), int(src[cols[x]])), zero);
+        __m128i d =
+            _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(dst + x)), zero);
         __m128i t = div255(_mm_mullo_epi16(s, mod));
         __m128i sa = _mm_shufflehi_epi16(_mm_shufflelo_epi16(t, 0xff), 0xff);
         // Colours times their alpha; the alpha lane times 255 keeps it.
-        __m128i by = _mm_or_si128(_mm_andnot_si128(alphaLanes, sa), _mm_and_si128(alphaLanes, c255));
+        __m128i by =
+            _mm_or_si128(_mm_andnot_si128(alphaLanes, sa), _mm_and_si128(alphaLanes, c255));
         __m128i c = div255(_mm_mullo_epi16(t, by));
         __m128i out;
         if constexpr (M == Mode::Blend) {
             out = _mm_add_epi16(c, div255(_mm_mullo_epi16(_mm_sub_epi16(c255, sa), d)));
         } else {
-            out = _mm_or_si128(_mm_andnot_si128(alphaLanes, _mm_min_epi16(_mm_add_epi16(c, d), c255)),
-                               _mm_and_si128(alphaLanes, d));
+            out =
+                _mm_or_si128(_mm_andnot_si128(alphaLanes, _mm_min_epi16(_mm_add_epi16(c, d), c255)),
+                             _mm_and_si128(alphaLanes, d));
         }
         _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + x), _mm_packus_epi16(out, zero));
     }
     for (; x < n; ++x)
-        dst[x] = M == Mode::Blend ? blendOne(src[cols[x]], dst[x], m) : addOne(src[cols[x]], dst[x], m);
+        dst[x] =
+            M == Mode::Blend ? blendOne(src[cols[x]], dst[x], m) : addOne(src[cols[x]], dst[x], m);
 }
 #else
 template <Mode M>
 void row(uint32_t* dst, const uint32_t* src, const uint32_t* cols, int n, Mod m) {
     for (int x = 0; x < n; ++x)
-        dst[x] = M == Mode::Blend ? blendOne(src[cols[x]], dst[x], m) : addOne(src[cols[x]], dst[x], m);
+        dst[x] =
+            M == Mode::Blend ? blendOne(src[cols[x]], dst[x], m) : addOne(src[cols[x]], dst[x], m);
 }
 #endif
 
@@ -89,12 +95,15 @@ inline int sample(int i, int length, int steps) {
 }  // namespace
 
 void draw(Pixels target, const uint32_t* source, int sourcePitch, const Copy& c) {
-    const int x0 = std::max(c.dest.x, c.clip.x), x1 = std::min(c.dest.x + c.dest.w, c.clip.x + c.clip.w);
-    const int y0 = std::max(c.dest.y, c.clip.y), y1 = std::min(c.dest.y + c.dest.h, c.clip.y + c.clip.h);
+    const int x0 = std::max(c.dest.x, c.clip.x),
+              x1 = std::min(c.dest.x + c.dest.w, c.clip.x + c.clip.w);
+    const int y0 = std::max(c.dest.y, c.clip.y),
+              y1 = std::min(c.dest.y + c.dest.h, c.clip.y + c.clip.h);
     if (x0 >= x1 || y0 >= y1) return;
     std::vector<uint32_t> cols(std::size_t(x1 - x0));
     for (int x = x0; x < x1; ++x)
-        cols[std::size_t(x - x0)] = uint32_t(c.source.x + sample(x - c.dest.x, c.source.w, c.dest.w));
+        cols[std::size_t(x - x0)] =
+            uint32_t(c.source.x + sample(x - c.dest.x, c.source.w, c.dest.w));
     const Mod m{c.r, c.g, c.b, c.a};
     for (int y = y0; y < y1; ++y) {
         const int sy = c.source.y + sample(y - c.dest.y, c.source.h, c.dest.h);

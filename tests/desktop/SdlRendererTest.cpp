@@ -782,7 +782,8 @@ TEST(SdlRendererAcceleratedTest, EachBlendIsItsOwnSumWhereModesCompose) {
 
 TEST(SdlRendererUploadsTest, RenderersSharingATextureKeepAnUploadEach) {
     std::string error;
-    auto first = SdlRenderer::offscreen(64, 64, error), second = SdlRenderer::offscreen(64, 64, error);
+    auto first = SdlRenderer::offscreen(64, 64, error),
+         second = SdlRenderer::offscreen(64, 64, error);
     ASSERT_TRUE(first && second) << error;
     eng::RefPtr<eng::Texture> t = solid(kRed, 8, 8);
     SDL_Texture* mine = first->textureFor(*t);
@@ -816,9 +817,10 @@ eng::Texture* busy(int w, int h, uint8_t alphaFloor = 0) {
     std::vector<uint32_t> px(size_t(w * h));
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
-            uint32_t rgb = uint32_t((x * 37 + y * 11) & 255) << 16 | uint32_t((x * 5 + y * 29) & 255) << 8 |
-                           uint32_t((x * y * 3) & 255);
-            px[size_t(y * w + x)] = rgba(rgb, uint8_t(std::max<int>(alphaFloor, (x * 13 + y * 7) & 255)));
+            uint32_t rgb = uint32_t((x * 37 + y * 11) & 255) << 16 |
+                           uint32_t((x * 5 + y * 29) & 255) << 8 | uint32_t((x * y * 3) & 255);
+            px[size_t(y * w + x)] =
+                rgba(rgb, uint8_t(std::max<int>(alphaFloor, (x * 13 + y * 7) & 255)));
         }
     return eng::Texture::createFromPixels(w, h, std::move(px), "busy");
 }
@@ -888,7 +890,8 @@ protected:
         int most = 0;
         for (std::size_t i = 0; i < a.size(); ++i)
             for (int shift = 0; shift < 32; shift += 8)
-                most = std::max(most, std::abs(int((a[i] >> shift) & 255) - int((b[i] >> shift) & 255)));
+                most = std::max(most,
+                                std::abs(int((a[i] >> shift) & 255) - int((b[i] >> shift) & 255)));
         return most;
     }
     // A frame over an opaque busy picture, so every blend has something to show on.
@@ -909,7 +912,8 @@ TEST_F(ShortcutsTest, OpaquePixelsAtFullOpacityAreCopiedWithoutBlending) {
     std::vector<uint32_t> page(80 * 40, rgba(kGreen));
     for (int y = 0; y < 40; ++y)
         for (int x = 40; x < 80; ++x) page[size_t(y * 80 + x)] = rgba(kBlue, 100);
-    eng::RefPtr<eng::Texture> sheet = eng::Texture::createFromPixels(80, 40, std::move(page), "page");
+    eng::RefPtr<eng::Texture> sheet =
+        eng::Texture::createFromPixels(80, 40, std::move(page), "page");
     auto frameOf = [&](eng::Rect source, eng::Rect at) {
         eng::DrawQuad q = quadOf(sheet.get(), at);
         q.source = source;
@@ -922,12 +926,17 @@ TEST_F(ShortcutsTest, OpaquePixelsAtFullOpacityAreCopiedWithoutBlending) {
     };
     const Case cases[] = {
         {"opaque", quadOf(red.get(), eng::Rect(10, 10, 40, 40)), 1},
-        {"opaque, stretched and tinted", quadOf(red.get(), eng::Rect(10, 10, 90, 30), {200, 90, 30, 255}), 1},
+        {"opaque, stretched and tinted",
+         quadOf(red.get(), eng::Rect(10, 10, 90, 30), {200, 90, 30, 255}), 1},
         {"opaque but faded", quadOf(red.get(), eng::Rect(10, 10, 40, 40), {255, 255, 255, 200}), 0},
         {"one pixel short of opaque", quadOf(holed.get(), eng::Rect(10, 10, 40, 40)), 0},
-        {"opaque but added", quadOf(red.get(), eng::Rect(10, 10, 40, 40), {255, 255, 255, 255}, eng::Blend::Additive), 0},
-        {"the opaque frame of a page", frameOf(eng::Rect(0, 0, 40, 40), eng::Rect(10, 10, 40, 40)), 1},
-        {"the see-through frame of a page", frameOf(eng::Rect(40, 0, 40, 40), eng::Rect(10, 10, 40, 40)), 0},
+        {"opaque but added",
+         quadOf(red.get(), eng::Rect(10, 10, 40, 40), {255, 255, 255, 255}, eng::Blend::Additive),
+         0},
+        {"the opaque frame of a page", frameOf(eng::Rect(0, 0, 40, 40), eng::Rect(10, 10, 40, 40)),
+         1},
+        {"the see-through frame of a page",
+         frameOf(eng::Rect(40, 0, 40, 40), eng::Rect(10, 10, 40, 40)), 0},
         {"a frame across both", frameOf(eng::Rect(20, 0, 40, 40), eng::Rect(10, 10, 40, 40)), 0},
         {"the whole page", frameOf(eng::Rect(0, 0, 80, 40), eng::Rect(10, 10, 80, 40)), 0},
     };
@@ -954,8 +963,14 @@ TEST_F(ShortcutsTest, QuadsOutsideTheTargetOrTheClipAreNotSent) {
         {"below it, turned", turned(quadOf(p.get(), eng::Rect(100, -100, 64, 64)), 30), {}, 1},
         {"over the edge", quadOf(p.get(), eng::Rect(-32, 100, 64, 64)), {}, 0},
         {"touching the edge", quadOf(p.get(), eng::Rect(-63, 100, 64, 64)), {}, 0},
-        {"outside the clip", quadOf(p.get(), eng::Rect(300, 300, 64, 64)), {eng::Rect(0, 0, 200, 200)}, 1},
-        {"inside the clip", quadOf(p.get(), eng::Rect(100, 100, 64, 64)), {eng::Rect(0, 0, 200, 200)}, 0},
+        {"outside the clip",
+         quadOf(p.get(), eng::Rect(300, 300, 64, 64)),
+         {eng::Rect(0, 0, 200, 200)},
+         1},
+        {"inside the clip",
+         quadOf(p.get(), eng::Rect(100, 100, 64, 64)),
+         {eng::Rect(0, 0, 200, 200)},
+         0},
     };
     for (const Case& c : cases) {
         Frame f{{quadOf(backdrop.get(), eng::Rect(0, 0, 640, 960)), c.quad}, c.clips};
@@ -977,12 +992,19 @@ TEST_F(ShortcutsTest, TheClearIsLeftOutOnlyUnderAnOpaqueCover) {
     };
     const Case cases[] = {
         {"an opaque picture over the target", over({}), 1},
-        {"a stretched one, a pixel past every edge", Frame{{quadOf(red.get(), eng::Rect(-1, -1, 642, 962))}, {}}, 1},
+        {"a stretched one, a pixel past every edge",
+         Frame{{quadOf(red.get(), eng::Rect(-1, -1, 642, 962))}, {}}, 1},
         {"one a pixel short", Frame{{quadOf(red.get(), eng::Rect(1, 0, 640, 960))}, {}}, 0},
         {"a see-through one", Frame{{quadOf(p.get(), eng::Rect(0, 0, 640, 960))}, {}}, 0},
-        {"a faded one", Frame{{quadOf(red.get(), eng::Rect(0, 0, 640, 960), {255, 255, 255, 254})}, {}}, 0},
-        {"an opaque one second", Frame{{quadOf(p.get(), eng::Rect(0, 0, 64, 64)), quadOf(red.get(), eng::Rect(0, 0, 640, 960))}, {}}, 0},
-        {"an opaque one under a clip", Frame{{quadOf(red.get(), eng::Rect(0, 0, 640, 960))}, {eng::Rect(0, 0, 320, 960)}}, 0},
+        {"a faded one",
+         Frame{{quadOf(red.get(), eng::Rect(0, 0, 640, 960), {255, 255, 255, 254})}, {}}, 0},
+        {"an opaque one second",
+         Frame{{quadOf(p.get(), eng::Rect(0, 0, 64, 64)),
+                quadOf(red.get(), eng::Rect(0, 0, 640, 960))},
+               {}},
+         0},
+        {"an opaque one under a clip",
+         Frame{{quadOf(red.get(), eng::Rect(0, 0, 640, 960))}, {eng::Rect(0, 0, 320, 960)}}, 0},
         {"nothing at all", Frame{}, 0},
     };
     for (const Case& c : cases) {
@@ -1008,21 +1030,54 @@ TEST_F(ShortcutsTest, TheOwnBlenderDrawsWhatSdlDraws) {
         {"tinted", quadOf(b.get(), eng::Rect(100, 100, 50, 40), tint), {}, true},
         {"faded", quadOf(b.get(), eng::Rect(100, 100, 50, 40), faded), {}, true},
         {"stretched", quadOf(b.get(), eng::Rect(100, 100, 173, 61)), {}, true},
-        {"shrunk, tinted and faded", quadOf(b.get(), eng::Rect(100.7f, 100.2f, 31.5f, 17.9f), both), {}, true},
-        {"a puff stretched and faded", quadOf(p.get(), eng::Rect(300, 300, 117, 117), both), {}, true},
-        {"added", quadOf(b.get(), eng::Rect(100, 100, 50, 40), {255, 255, 255, 255}, eng::Blend::Additive), {}, true},
-        {"added, stretched and faded", quadOf(b.get(), eng::Rect(100, 100, 90, 90), both, eng::Blend::Additive), {}, true},
-        {"premultiplied and faded", quadOf(b.get(), eng::Rect(100, 100, 70, 40), faded, eng::Blend::PremultipliedAlpha), {}, true},
-        {"one-one and tinted", quadOf(b.get(), eng::Rect(100, 100, 70, 40), tint, eng::Blend::One), {}, true},
-        {"stretched and faded past the left edge", quadOf(b.get(), eng::Rect(-30.5f, 100, 90, 70), both), {}, true},
+        {"shrunk, tinted and faded",
+         quadOf(b.get(), eng::Rect(100.7f, 100.2f, 31.5f, 17.9f), both),
+         {},
+         true},
+        {"a puff stretched and faded",
+         quadOf(p.get(), eng::Rect(300, 300, 117, 117), both),
+         {},
+         true},
+        {"added",
+         quadOf(b.get(), eng::Rect(100, 100, 50, 40), {255, 255, 255, 255}, eng::Blend::Additive),
+         {},
+         true},
+        {"added, stretched and faded",
+         quadOf(b.get(), eng::Rect(100, 100, 90, 90), both, eng::Blend::Additive),
+         {},
+         true},
+        {"premultiplied and faded",
+         quadOf(b.get(), eng::Rect(100, 100, 70, 40), faded, eng::Blend::PremultipliedAlpha),
+         {},
+         true},
+        {"one-one and tinted",
+         quadOf(b.get(), eng::Rect(100, 100, 70, 40), tint, eng::Blend::One),
+         {},
+         true},
+        {"stretched and faded past the left edge",
+         quadOf(b.get(), eng::Rect(-30.5f, 100, 90, 70), both),
+         {},
+         true},
         {"past the top edge", quadOf(b.get(), eng::Rect(300, 930, 90, 70), both), {}, true},
-        {"past the right edge, added", quadOf(b.get(), eng::Rect(600, 100, 90, 70), {}, eng::Blend::Additive), {}, true},
-        {"faded across a clip", quadOf(b.get(), eng::Rect(100, 100, 50, 40), faded), {eng::Rect(120, 90, 100, 30)}, true},
-        {"stretched inside a clip", quadOf(b.get(), eng::Rect(100, 100, 90, 70), both), {eng::Rect(50, 50, 300, 300)}, true},
+        {"past the right edge, added",
+         quadOf(b.get(), eng::Rect(600, 100, 90, 70), {}, eng::Blend::Additive),
+         {},
+         true},
+        {"faded across a clip",
+         quadOf(b.get(), eng::Rect(100, 100, 50, 40), faded),
+         {eng::Rect(120, 90, 100, 30)},
+         true},
+        {"stretched inside a clip",
+         quadOf(b.get(), eng::Rect(100, 100, 90, 70), both),
+         {eng::Rect(50, 50, 300, 300)},
+         true},
         // SDL's own cases: its fast loop (which sums otherwise), and its placements.
         {"plain", quadOf(b.get(), eng::Rect(100, 100, 50, 40)), {}, false},
         {"stretched past the edge, plain", quadOf(b.get(), eng::Rect(-30, 100, 90, 70)), {}, false},
-        {"stretched across a clip", quadOf(b.get(), eng::Rect(100, 100, 90, 70), both), {eng::Rect(120, 90, 100, 30)}, false},
+        {"stretched across a clip",
+         quadOf(b.get(), eng::Rect(100, 100, 90, 70), both),
+         {eng::Rect(120, 90, 100, 30)},
+         false},
     };
     for (const Case& c : cases) {
         Frame f{{quadOf(backdrop.get(), eng::Rect(0, 0, 640, 960)), c.quad}, c.clips};
@@ -1045,13 +1100,19 @@ TEST_F(ShortcutsTest, ARoundPictureTurnedIsDrawnUprightWithinAPixelsChange) {
         int most;  ///< the largest channel difference allowed
     };
     const Case cases[] = {
-        {"a puff turned", turned(quadOf(p.get(), eng::Rect(200, 200, 130, 130), {245, 250, 242, 127}), 37), true, puffStep / 2 + 2},
-        {"a small dot turned and mirrored", [&] {
-             eng::DrawQuad q = turned(quadOf(dot.get(), eng::Rect(200, 200, 60, 60), {200, 200, 200, 255}), 200);
+        {"a puff turned",
+         turned(quadOf(p.get(), eng::Rect(200, 200, 130, 130), {245, 250, 242, 127}), 37), true,
+         puffStep / 2 + 2},
+        {"a small dot turned and mirrored",
+         [&] {
+             eng::DrawQuad q =
+                 turned(quadOf(dot.get(), eng::Rect(200, 200, 60, 60), {200, 200, 200, 255}), 200);
              q.flipX = true;
              return q;
-         }(), true, dotStep + 2},
-        {"a puff stretched unevenly", turned(quadOf(p.get(), eng::Rect(200, 200, 130, 60)), 37), false, 0},
+         }(),
+         true, dotStep + 2},
+        {"a puff stretched unevenly", turned(quadOf(p.get(), eng::Rect(200, 200, 130, 60)), 37),
+         false, 0},
         {"a busy picture", turned(quadOf(b.get(), eng::Rect(200, 200, 130, 130)), 37), false, 0},
     };
     for (const Case& c : cases) {
