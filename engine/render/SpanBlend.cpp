@@ -45,33 +45,35 @@ inline __m128i div255(__m128i x) {
     return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, one), _mm_srli_epi16(x, 8)), 8);
 }
 
+// Two pixels, a channel in each 16-bit lane.
+template <Mode M>
+inline __m128i pair(__m128i s, __m128i d, __m128i mod) {
+    const __m128i c255 = _mm_set1_epi16(255);
+    const __m128i alphaLanes = _mm_setr_epi16(0, 0, 0, -1, 0, 0, 0, -1);
+    __m128i t = div255(_mm_mullo_epi16(s, mod));
+    __m128i sa = _mm_shufflehi_epi16(_mm_shufflelo_epi16(t, 0xff), 0xff);
+    // Colours times their alpha; the alpha lane times 255 keeps it.
+    __m128i by = _mm_or_si128(_mm_andnot_si128(alphaLanes, sa), _mm_and_si128(alphaLanes, c255));
+    __m128i c = div255(_mm_mullo_epi16(t, by));
+    if constexpr (M == Mode::Blend)
+        return _mm_add_epi16(c, div255(_mm_mullo_epi16(_mm_sub_epi16(c255, sa), d)));
+    return _mm_or_si128(_mm_andnot_si128(alphaLanes, _mm_min_epi16(_mm_add_epi16(c, d), c255)),
+                        _mm_and_si128(alphaLanes, d));
+}
+
 template <Mode M>
 void row(uint32_t* dst, const uint32_t* src, const uint32_t* cols, int n, Mod m) {
-    const __m128i zero = _mm_setzero_si128(), c255 = _mm_set1_epi16(255);
+    const __m128i zero = _mm_setzero_si128();
     const __m128i mod = _mm_setr_epi16(short(m.b), short(m.g), short(m.r), short(m.a), short(m.b),
                                        short(m.g), short(m.r), short(m.a));
-    const __m128i alphaLanes = _mm_setr_epi16(0, 0, 0, -1, 0, 0, 0, -1);
     int x = 0;
-    for (; x + 2 <= n; x += 2) {
-        __m128i s =
-            _mm_unpacklo_epi8(_mm_set_epi32(0, 0, int(src[cols[x + 1]]), int(src[cols[x]])), zero);
-        __m128i d =
-            _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(dst + x)), zero);
-        __m128i t = div255(_mm_mullo_epi16(s, mod));
-        __m128i sa = _mm_shufflehi_epi16(_mm_shufflelo_epi16(t, 0xff), 0xff);
-        // Colours times their alpha; the alpha lane times 255 keeps it.
-        __m128i by =
-            _mm_or_si128(_mm_andnot_si128(alphaLanes, sa), _mm_and_si128(alphaLanes, c255));
-        __m128i c = div255(_mm_mullo_epi16(t, by));
-        __m128i out;
-        if constexpr (M == Mode::Blend) {
-            out = _mm_add_epi16(c, div255(_mm_mullo_epi16(_mm_sub_epi16(c255, sa), d)));
-        } else {
-            out =
-                _mm_or_si128(_mm_andnot_si128(alphaLanes, _mm_min_epi16(_mm_add_epi16(c, d), c255)),
-                             _mm_and_si128(alphaLanes, d));
-        }
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + x), _mm_packus_epi16(out, zero));
+    for (; x + 4 <= n; x += 4) {
+        __m128i s = _mm_setr_epi32(int(src[cols[x]]), int(src[cols[x + 1]]), int(src[cols[x + 2]]),
+                                   int(src[cols[x + 3]]));
+        __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + x));
+        __m128i lo = pair<M>(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero), mod);
+        __m128i hi = pair<M>(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero), mod);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x), _mm_packus_epi16(lo, hi));
     }
     for (; x < n; ++x)
         dst[x] =
@@ -108,11 +110,17 @@ void draw(Pixels target, const uint32_t* source, int sourcePitch, const Copy& c)
     for (int y = y0; y < y1; ++y) {
         const int sy = c.source.y + sample(y - c.dest.y, c.source.h, c.dest.h);
         const uint32_t* src = source + std::ptrdiff_t(sy) * sourcePitch;
-        uint32_t* dst = target.data + std::ptrdiff_t(y) * target.pitch + x0;
+        // A fully transparent source pixel leaves the target as it is: the row's clear ends
+        // are not blended.
+        int first = 0, last = x1 - x0;
+        while (first < last && (src[cols[std::size_t(first)]] >> 24) == 0) ++first;
+        while (last > first && (src[cols[std::size_t(last - 1)]] >> 24) == 0) --last;
+        if (first == last) continue;
+        uint32_t* dst = target.data + std::ptrdiff_t(y) * target.pitch + x0 + first;
         if (c.mode == Mode::Blend)
-            row<Mode::Blend>(dst, src, cols.data(), x1 - x0, m);
+            row<Mode::Blend>(dst, src, cols.data() + first, last - first, m);
         else
-            row<Mode::Add>(dst, src, cols.data(), x1 - x0, m);
+            row<Mode::Add>(dst, src, cols.data() + first, last - first, m);
     }
 }
 
