@@ -8,7 +8,9 @@
 // each on this thread's CPU clock. Per screen: p50, p99 and the slowest frame (the update,
 // timed from the end of one frame's drawing to the start of the next, plus the drawing)
 // against the 16.7 ms budget; the busiest frame's drawing against the bare blending of the
-// pixels it covers (covered pixels times SDL's plain blend rate, measured in this process);
+// pixels it covers (covered pixels times SDL's plain blend rate: after every frame, one copy
+// of an opaque picture over the whole target with blending on, timed alike; the median of the
+// 61 frames around the busiest one, so both are taken at the same pace of the machine);
 // what each shortcut saves (every tenth frame drawn again with that one shortcut off); and
 // the largest difference of a channel between the two renderers' pictures (every tenth
 // frame read back), which only round pictures drawn upright may make.
@@ -71,31 +73,47 @@ constexpr std::array kShortcutRows = {
 
 // ---- the baseline: SDL's plain blend ----
 
-// Nanoseconds a pixel for SDL's software renderer to blend an opaque full-screen texture
-// onto the target: the least of several tries a little apart (a shared machine only adds).
-double plainBlendNs() {
-    SDL_Surface* target =
-        SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_ARGB8888);
-    SDL_Renderer* r = SDL_CreateSoftwareRenderer(target);
-    SDL_Texture* t =
-        SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, kWidth, kHeight);
-    std::vector<uint32_t> pixels(std::size_t(kWidth) * kHeight, 0xff8040c0u);
-    SDL_UpdateTexture(t, nullptr, pixels.data(), kWidth * 4);
-    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-    constexpr int kCopies = 8;
-    double best = std::numeric_limits<double>::max();
-    for (int i = 0; i < 20; ++i) {
-        if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        double start = bench::threadSeconds();
-        for (int k = 0; k < kCopies; ++k) SDL_RenderCopy(r, t, nullptr, nullptr);
-        SDL_RenderFlush(r);
-        best = std::min(best, bench::threadSeconds() - start);
+// SDL's software renderer blending an opaque picture over the whole target.
+class PlainBlend {
+public:
+    PlainBlend() {
+        target_ = SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_ARGB8888);
+        r_ = SDL_CreateSoftwareRenderer(target_);
+        t_ = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, kWidth,
+                               kHeight);
+        std::vector<uint32_t> pixels(std::size_t(kWidth) * kHeight, 0xff8040c0u);
+        SDL_UpdateTexture(t_, nullptr, pixels.data(), kWidth * 4);
+        SDL_SetTextureBlendMode(t_, SDL_BLENDMODE_BLEND);
     }
-    SDL_DestroyTexture(t);
-    SDL_DestroyRenderer(r);
-    SDL_FreeSurface(target);
-    return best * 1e9 / (double(kCopies) * kWidth * kHeight);
-}
+    ~PlainBlend() {
+        SDL_DestroyTexture(t_);
+        SDL_DestroyRenderer(r_);
+        SDL_FreeSurface(target_);
+    }
+    PlainBlend(const PlainBlend&) = delete;
+    PlainBlend& operator=(const PlainBlend&) = delete;
+    /// Nanoseconds a pixel, one copy.
+    double once() {
+        double start = bench::threadSeconds();
+        SDL_RenderCopy(r_, t_, nullptr, nullptr);
+        SDL_RenderFlush(r_);
+        return (bench::threadSeconds() - start) * 1e9 / (double(kWidth) * kHeight);
+    }
+    /// The least of several tries a little apart: the machine at its fastest.
+    double best() {
+        double least = std::numeric_limits<double>::max();
+        for (int i = 0; i < 20; ++i) {
+            if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            least = std::min(least, once());
+        }
+        return least;
+    }
+
+private:
+    SDL_Surface* target_ = nullptr;
+    SDL_Renderer* r_ = nullptr;
+    SDL_Texture* t_ = nullptr;
+};
 
 // ---- covered pixels ----
 
@@ -188,6 +206,7 @@ public:
 struct Frame {
     std::string screen;
     double updateMs = 0, landedMs = 0, nowMs = 0, pixels = 0;
+    double blendNs = 0;    ///< SDL's plain blend a pixel, right after the frame
     bool arrival = false;  ///< the screen's first frame (its pictures upload then)
 };
 
@@ -245,6 +264,7 @@ private:
     void sample(ScreenFigures& s);
     Chain& chain_;
     std::unique_ptr<eng::SdlRenderer> landed_, now_, probe_;
+    PlainBlend plain_;
     Kept kept_;
     double started_ = 0, lastEnd_ = -1;
     unsigned long frame_ = 0;
@@ -300,6 +320,7 @@ void Meter::endFrame() {
         f.landedMs = ms(timed(*landed_));
     }
     f.pixels = kept_.pixels();
+    f.blendNs = plain_.once();
     auto [it, added] = chain_.screens.try_emplace(f.screen);
     if (added) chain_.order.push_back(f.screen);
     ScreenFigures& s = it->second;
@@ -312,7 +333,7 @@ void Meter::endFrame() {
 
 Chain playChain(int patient) {
     Chain chain;
-    chain.blendNs = plainBlendNs();
+    chain.blendNs = PlainBlend().best();
     const std::string settings = (std::filesystem::temp_directory_path() /
                                   ("plumbrix-draw-bench-" + std::to_string(::getpid())))
                                      .string();
@@ -332,7 +353,7 @@ Chain playChain(int patient) {
     };
     desktop::runProgram(parsed.options, hooks);
     std::filesystem::remove_all(settings);
-    chain.blendNs = std::min(chain.blendNs, plainBlendNs());
+    chain.blendNs = std::min(chain.blendNs, PlainBlend().best());
     return chain;
 }
 
@@ -356,18 +377,32 @@ double percentile(std::vector<double> v, double p) {
 struct Summary {
     double p50 = 0, p99 = 0, max = 0, landedP99 = 0, landedMax = 0;
     std::size_t over = 0;
-    Frame busiest;  ///< the longest drawing but for the screen's first frame
+    Frame busiest;       ///< the longest drawing but for the screen's first frame
+    Frame slowest;       ///< the longest frame, update and drawing
+    double blendNs = 0;  ///< the plain blend rate around the busiest frame
+    double bareMs() const { return busiest.pixels * blendNs * 1e-6; }
 };
 
 Summary summarise(const ScreenFigures& s) {
     Summary out;
     std::vector<double> now, landed;
-    for (const Frame& f : s.frames) {
+    std::size_t busiest = 0;
+    for (std::size_t i = 0; i < s.frames.size(); ++i) {
+        const Frame& f = s.frames[i];
         now.push_back(f.updateMs + f.nowMs);
         landed.push_back(f.updateMs + f.landedMs);
         if (now.back() > kBudgetMs) ++out.over;
-        if (!f.arrival && f.nowMs > out.busiest.nowMs) out.busiest = f;
+        if (now.back() > out.slowest.updateMs + out.slowest.nowMs) out.slowest = f;
+        if (!f.arrival && f.nowMs > out.busiest.nowMs) {
+            out.busiest = f;
+            busiest = i;
+        }
     }
+    std::vector<double> around;
+    for (std::size_t i = busiest > 30 ? busiest - 30 : 0;
+         i < std::min(s.frames.size(), busiest + 31); ++i)
+        around.push_back(s.frames[i].blendNs);
+    out.blendNs = percentile(around, 0.5);
     out.p50 = percentile(now, 0.5);
     out.p99 = percentile(now, 0.99);
     out.max = *std::max_element(now.begin(), now.end());
@@ -381,7 +416,7 @@ void BM_Screen(benchmark::State& state, int patient, std::string screen) {
     const ScreenFigures& s = chain.screens.at(screen);
     const Summary sum = summarise(s);
     for (auto _ : state) state.SetIterationTime(sum.p99 * 1e-3);
-    const double bare = sum.busiest.pixels * chain.blendNs * 1e-6;
+    const double bare = sum.bareMs();
     state.counters["frames"] = double(s.frames.size());
     state.counters["p50_ms"] = sum.p50;
     state.counters["p99_ms"] = sum.p99;
@@ -418,19 +453,24 @@ void registerRows() {
 class DrawReporter : public bench::SummaryReporter {
     void summary() override {
         for (const auto& [patient, chain] : chains()) {
-            std::printf("\npatient %d%s, plain blend %.2f ns a pixel\n", patient,
-                        chain.whole ? "" : " (not a whole chain)", chain.blendNs);
-            std::printf("%-20s %7s %7s %7s | %7s %7s | %7s %6s %6s %5s | %s\n", "screen", "p50",
-                        "p99", "max", "was p99", "was max", "busiest", "Mpx", "x bare", "diff",
+            std::printf("\npatient %d%s, plain blend %.2f ns a pixel at the machine's fastest\n",
+                        patient, chain.whole ? "" : " (not a whole chain)", chain.blendNs);
+            std::printf("%-20s %6s %6s %6s %11s | %7s %7s | %7s %5s %5s %6s %4s | %s\n", "screen",
+                        "p50", "p99", "max", "(upd+draw)", "was p99", "was max", "busiest", "Mpx",
+                        "ns/px", "x bare", "diff",
                         "saved a frame (ms): opaque clear cull blender upright");
             for (const std::string& screen : chain.order) {
                 const ScreenFigures& s = chain.screens.at(screen);
                 Summary sum = summarise(s);
-                double bare = sum.busiest.pixels * chain.blendNs * 1e-6;
-                std::printf("%-20s %7.2f %7.2f %7.2f | %7.2f %7.2f | %7.2f %6.2f %6.2f %5d |",
-                            screen.c_str(), sum.p50, sum.p99, sum.max, sum.landedP99, sum.landedMax,
-                            sum.busiest.nowMs, sum.busiest.pixels * 1e-6,
-                            bare > 0 ? sum.busiest.nowMs / bare : 0, s.maxDiff);
+                double bare = sum.bareMs();
+                char split[32];
+                std::snprintf(split, sizeof split, "(%.1f+%.1f)", sum.slowest.updateMs,
+                              sum.slowest.nowMs);
+                std::printf(
+                    "%-20s %6.2f %6.2f %6.2f %11s | %7.2f %7.2f | %7.2f %5.2f %5.2f %6.2f %4d |",
+                    screen.c_str(), sum.p50, sum.p99, sum.max, split, sum.landedP99, sum.landedMax,
+                    sum.busiest.nowMs, sum.busiest.pixels * 1e-6, sum.blendNs,
+                    bare > 0 ? sum.busiest.nowMs / bare : 0, s.maxDiff);
                 for (double saved : s.savedMs)
                     std::printf(" %6.2f", s.sampled ? saved / s.sampled : 0);
                 std::printf("\n");
