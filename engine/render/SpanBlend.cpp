@@ -110,11 +110,12 @@ void draw(Pixels target, const uint32_t* source, int sourcePitch, const Copy& c)
     for (int y = y0; y < y1; ++y) {
         const int sy = c.source.y + sample(y - c.dest.y, c.source.h, c.dest.h);
         const uint32_t* src = source + std::ptrdiff_t(sy) * sourcePitch;
-        // A fully transparent source pixel leaves the target as it is: the row's clear ends
-        // are not blended.
+        // A pixel whose alpha the fade takes to 0 leaves the target as it is: the row's clear
+        // ends are not blended.
+        auto clear = [&](int i) { return (src[cols[std::size_t(i)]] >> 24) * m.a < 255; };
         int first = 0, last = x1 - x0;
-        while (first < last && (src[cols[std::size_t(first)]] >> 24) == 0) ++first;
-        while (last > first && (src[cols[std::size_t(last - 1)]] >> 24) == 0) --last;
+        while (first < last && clear(first)) ++first;
+        while (last > first && clear(last - 1)) --last;
         if (first == last) continue;
         uint32_t* dst = target.data + std::ptrdiff_t(y) * target.pitch + x0 + first;
         if (c.mode == Mode::Blend)
