@@ -73,15 +73,17 @@ constexpr std::array kShortcutRows = {
 
 // ---- the baseline: SDL's plain blend ----
 
-// SDL's software renderer blending an opaque picture over the whole target.
+// SDL's software renderer blending a picture over the whole target: an opaque one (the plain
+// blend, the baseline) or a half-transparent one (its fastest loop blending what shows
+// through, the least a frame of see-through puffs could cost).
 class PlainBlend {
 public:
-    PlainBlend() {
+    explicit PlainBlend(uint32_t alpha = 255) {
         target_ = SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_ARGB8888);
         r_ = SDL_CreateSoftwareRenderer(target_);
         t_ = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, kWidth,
                                kHeight);
-        std::vector<uint32_t> pixels(std::size_t(kWidth) * kHeight, 0xff8040c0u);
+        std::vector<uint32_t> pixels(std::size_t(kWidth) * kHeight, alpha << 24 | 0x8040c0u);
         SDL_UpdateTexture(t_, nullptr, pixels.data(), kWidth * 4);
         SDL_SetTextureBlendMode(t_, SDL_BLENDMODE_BLEND);
     }
@@ -220,7 +222,7 @@ struct ScreenFigures {
 struct Chain {
     std::map<std::string, ScreenFigures> screens;
     std::vector<std::string> order;
-    double blendNs = 0;
+    double blendNs = 0, translucentNs = 0;
     bool whole = false;  ///< reached the selection again after the closing screen
 };
 
@@ -334,6 +336,7 @@ void Meter::endFrame() {
 Chain playChain(int patient) {
     Chain chain;
     chain.blendNs = PlainBlend().best();
+    chain.translucentNs = PlainBlend(128).best();
     const std::string settings = (std::filesystem::temp_directory_path() /
                                   ("plumbrix-draw-bench-" + std::to_string(::getpid())))
                                      .string();
@@ -354,6 +357,7 @@ Chain playChain(int patient) {
     desktop::runProgram(parsed.options, hooks);
     std::filesystem::remove_all(settings);
     chain.blendNs = std::min(chain.blendNs, PlainBlend().best());
+    chain.translucentNs = std::min(chain.translucentNs, PlainBlend(128).best());
     return chain;
 }
 
@@ -453,8 +457,11 @@ void registerRows() {
 class DrawReporter : public bench::SummaryReporter {
     void summary() override {
         for (const auto& [patient, chain] : chains()) {
-            std::printf("\npatient %d%s, plain blend %.2f ns a pixel at the machine's fastest\n",
-                        patient, chain.whole ? "" : " (not a whole chain)", chain.blendNs);
+            std::printf(
+                "\npatient %d%s; at the machine's fastest, SDL's plain blend %.2f ns a "
+                "pixel, its half-transparent blend %.2f\n",
+                patient, chain.whole ? "" : " (not a whole chain)", chain.blendNs,
+                chain.translucentNs);
             std::printf("%-20s %6s %6s %6s %11s | %7s %7s | %7s %5s %5s %6s %4s | %s\n", "screen",
                         "p50", "p99", "max", "(upd+draw)", "was p99", "was max", "busiest", "Mpx",
                         "ns/px", "x bare", "diff",

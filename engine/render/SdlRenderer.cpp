@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -146,6 +147,16 @@ uint8_t straight(uint8_t c, uint8_t a) {
 std::vector<uint32_t> toArgb(const std::vector<uint32_t>& rgba, SdlRenderer::Pixels kind) {
     using Pixels = SdlRenderer::Pixels;
     std::vector<uint32_t> out(rgba.size());
+    if (std::endian::native == std::endian::little && kind != Pixels::Straight) {
+        // R, G, B, A bytes read as one little-endian word: swap R and B (a loop compilers
+        // turn into vector code; uploads are a screen change's drawing work).
+        const uint32_t alpha = kind == Pixels::Opaque ? 0xff000000u : 0;
+        for (std::size_t i = 0; i < rgba.size(); ++i) {
+            const uint32_t v = rgba[i];
+            out[i] = (v & 0xff00ff00u) | (v & 0xffu) << 16 | (v >> 16 & 0xffu) | alpha;
+        }
+        return out;
+    }
     for (std::size_t i = 0; i < rgba.size(); ++i) {
         uint8_t p[4];
         std::memcpy(p, &rgba[i], 4);
@@ -213,9 +224,12 @@ void releaseSlot(SdlRenderer::Upload* slot) {
 }
 
 bool allOpaque(const uint32_t* px, int pitch, const SDL_Rect& r) {
-    for (int y = r.y; y < r.y + r.h; ++y)
-        for (int x = r.x; x < r.x + r.w; ++x)
-            if ((px[std::ptrdiff_t(y) * pitch + x] >> 24) != 255) return false;
+    for (int y = r.y; y < r.y + r.h; ++y) {
+        uint32_t all = 0xff000000u;
+        const uint32_t* row = px + std::ptrdiff_t(y) * pitch;
+        for (int x = r.x; x < r.x + r.w; ++x) all &= row[x];
+        if ((all >> 24) != 255) return false;
+    }
     return true;
 }
 
