@@ -144,20 +144,20 @@ uint8_t straight(uint8_t c, uint8_t a) {
     return a == 0 ? 0 : uint8_t(std::min(255u, (unsigned(c) * 255 + a / 2) / a));
 }
 
-std::vector<uint32_t> toArgb(const std::vector<uint32_t>& rgba, SdlRenderer::Pixels kind) {
+// `n` pixels of R, G, B, A bytes into ARGB words of the face `kind`.
+void convert(const uint32_t* rgba, uint32_t* out, std::size_t n, SdlRenderer::Pixels kind) {
     using Pixels = SdlRenderer::Pixels;
-    std::vector<uint32_t> out(rgba.size());
     if (std::endian::native == std::endian::little && kind != Pixels::Straight) {
-        // R, G, B, A bytes read as one little-endian word: swap R and B (a loop compilers
-        // turn into vector code; uploads are a screen change's drawing work).
+        // The bytes read as one little-endian word: swap R and B (a loop compilers turn into
+        // vector code; uploads are a screen change's drawing work).
         const uint32_t alpha = kind == Pixels::Opaque ? 0xff000000u : 0;
-        for (std::size_t i = 0; i < rgba.size(); ++i) {
+        for (std::size_t i = 0; i < n; ++i) {
             const uint32_t v = rgba[i];
             out[i] = (v & 0xff00ff00u) | (v & 0xffu) << 16 | (v >> 16 & 0xffu) | alpha;
         }
-        return out;
+        return;
     }
-    for (std::size_t i = 0; i < rgba.size(); ++i) {
+    for (std::size_t i = 0; i < n; ++i) {
         uint8_t p[4];
         std::memcpy(p, &rgba[i], 4);
         if (kind == Pixels::Straight)
@@ -165,6 +165,11 @@ std::vector<uint32_t> toArgb(const std::vector<uint32_t>& rgba, SdlRenderer::Pix
         else
             out[i] = argb(p[0], p[1], p[2], kind == Pixels::Opaque ? 255 : p[3]);
     }
+}
+
+std::vector<uint32_t> toArgb(const std::vector<uint32_t>& rgba, SdlRenderer::Pixels kind) {
+    std::vector<uint32_t> out(rgba.size());
+    convert(rgba.data(), out.data(), rgba.size(), kind);
     return out;
 }
 
@@ -393,10 +398,22 @@ SdlRenderer::Face* SdlRenderer::faceFor(const Texture& texture, Pixels kind) {
         f.sdl = made;
         f.kind = kind;
     }
-    std::vector<uint32_t> pixels = toArgb(texture.pixels(), kind);
-    SDL_UpdateTexture(f.sdl, nullptr, pixels.data(), w * 4);
+    void* locked = nullptr;
+    int pitch = 0;
+    if (readable_ && SDL_LockTexture(f.sdl, nullptr, &locked, &pitch) == 0) {
+        // Straight into the texture's own pixels, row by row.
+        auto* out = static_cast<uint32_t*>(locked);
+        for (int y = 0; y < h; ++y)
+            convert(texture.pixels().data() + std::size_t(y) * std::size_t(w),
+                    out + std::ptrdiff_t(y) * (pitch / 4), std::size_t(w), kind);
+        f.opaque = allOpaque(out, pitch / 4, SDL_Rect{0, 0, w, h});
+        SDL_UnlockTexture(f.sdl);
+    } else {
+        std::vector<uint32_t> pixels = toArgb(texture.pixels(), kind);
+        SDL_UpdateTexture(f.sdl, nullptr, pixels.data(), w * 4);
+        f.opaque = allOpaque(pixels.data(), w, SDL_Rect{0, 0, w, h});
+    }
     f.version = texture.version;
-    f.opaque = allOpaque(pixels.data(), w, SDL_Rect{0, 0, w, h});
     f.round = -1;
     f.opaqueRects.clear();
     return &f;
