@@ -11,6 +11,8 @@
 // pixels it covers (covered pixels times SDL's plain blend rate: after every frame, one copy
 // of an opaque picture over the whole target with blending on, timed alike; the median of the
 // 61 frames around the busiest one, so both are taken at the same pace of the machine);
+// the same for the busiest frame that uploads no picture (a screen's pictures upload the first
+// time they are drawn, which may be well after the screen came in);
 // what each shortcut saves (every tenth frame drawn again with that one shortcut off); and
 // the largest difference of a channel between the two renderers' pictures (every tenth
 // frame read back), which only round pictures drawn upright may make.
@@ -208,8 +210,9 @@ public:
 struct Frame {
     std::string screen;
     double updateMs = 0, landedMs = 0, nowMs = 0, pixels = 0;
-    double blendNs = 0;    ///< SDL's plain blend a pixel, right after the frame
-    bool arrival = false;  ///< the screen's first frame (its pictures upload then)
+    double blendNs = 0;       ///< SDL's plain blend a pixel, right after the frame
+    std::size_t uploads = 0;  ///< pictures the frame uploaded
+    bool arrival = false;     ///< the screen's first frame (its pictures upload then)
 };
 
 struct ScreenFigures {
@@ -321,6 +324,7 @@ void Meter::endFrame() {
         f.nowMs = ms(timed(*now_));
         f.landedMs = ms(timed(*landed_));
     }
+    f.uploads = now_->counts().uploads;
     f.pixels = kept_.pixels();
     f.blendNs = plain_.once();
     auto [it, added] = chain_.screens.try_emplace(f.screen);
@@ -382,6 +386,7 @@ struct Summary {
     double p50 = 0, p99 = 0, max = 0, landedP99 = 0, landedMax = 0;
     std::size_t over = 0;
     Frame busiest;       ///< the longest drawing but for the screen's first frame
+    Frame steady;        ///< the longest drawing of a frame that uploads nothing
     Frame slowest;       ///< the longest frame, update and drawing
     double blendNs = 0;  ///< the plain blend rate around the busiest frame
     double bareMs() const { return busiest.pixels * blendNs * 1e-6; }
@@ -397,6 +402,7 @@ Summary summarise(const ScreenFigures& s) {
         landed.push_back(f.updateMs + f.landedMs);
         if (now.back() > kBudgetMs) ++out.over;
         if (now.back() > out.slowest.updateMs + out.slowest.nowMs) out.slowest = f;
+        if (f.uploads == 0 && f.nowMs > out.steady.nowMs) out.steady = f;
         if (!f.arrival && f.nowMs > out.busiest.nowMs) {
             out.busiest = f;
             busiest = i;
@@ -434,6 +440,10 @@ void BM_Screen(benchmark::State& state, int patient, std::string screen) {
     state.counters["bare_ms"] = bare;
     state.counters["x_bare"] = bare > 0 ? sum.busiest.nowMs / bare : 0;
     state.counters["max_diff"] = s.maxDiff;
+    state.counters["busiest_uploads"] = double(sum.busiest.uploads);
+    state.counters["steady_ms"] = sum.steady.nowMs;
+    state.counters["steady_x_bare"] =
+        sum.steady.pixels > 0 ? sum.steady.nowMs / (sum.steady.pixels * sum.blendNs * 1e-6) : 0;
     for (std::size_t i = 0; i < kShortcutRows.size(); ++i)
         state.counters[std::string("saves ") + kShortcutRows[i].name] =
             s.sampled ? s.savedMs[i] / s.sampled : 0;
@@ -462,10 +472,11 @@ class DrawReporter : public bench::SummaryReporter {
                 "pixel, its half-transparent blend %.2f\n",
                 patient, chain.whole ? "" : " (not a whole chain)", chain.blendNs,
                 chain.translucentNs);
-            std::printf("%-20s %6s %6s %6s %11s | %7s %7s | %7s %5s %5s %6s %4s | %s\n", "screen",
-                        "p50", "p99", "max", "(upd+draw)", "was p99", "was max", "busiest", "Mpx",
-                        "ns/px", "x bare", "diff",
-                        "saved a frame (ms): opaque clear cull blender upright");
+            std::printf(
+                "%-20s %6s %6s %6s %11s | %7s %7s | %7s %5s %3s %5s %6s | %6s %6s | %4s | %s\n",
+                "screen", "p50", "p99", "max", "(upd+draw)", "was p99", "was max", "busiest", "Mpx",
+                "up", "ns/px", "x bare", "steady", "x bare", "diff",
+                "saved a frame (ms): opaque clear cull blender upright");
             for (const std::string& screen : chain.order) {
                 const ScreenFigures& s = chain.screens.at(screen);
                 Summary sum = summarise(s);
@@ -473,11 +484,14 @@ class DrawReporter : public bench::SummaryReporter {
                 char split[32];
                 std::snprintf(split, sizeof split, "(%.1f+%.1f)", sum.slowest.updateMs,
                               sum.slowest.nowMs);
+                double steadyBare = sum.steady.pixels * sum.blendNs * 1e-6;
                 std::printf(
-                    "%-20s %6.2f %6.2f %6.2f %11s | %7.2f %7.2f | %7.2f %5.2f %5.2f %6.2f %4d |",
+                    "%-20s %6.2f %6.2f %6.2f %11s | %7.2f %7.2f | %7.2f %5.2f %3zu %5.2f "
+                    "%6.2f | %6.2f %6.2f | %4d |",
                     screen.c_str(), sum.p50, sum.p99, sum.max, split, sum.landedP99, sum.landedMax,
-                    sum.busiest.nowMs, sum.busiest.pixels * 1e-6, sum.blendNs,
-                    bare > 0 ? sum.busiest.nowMs / bare : 0, s.maxDiff);
+                    sum.busiest.nowMs, sum.busiest.pixels * 1e-6, sum.busiest.uploads, sum.blendNs,
+                    bare > 0 ? sum.busiest.nowMs / bare : 0, sum.steady.nowMs,
+                    steadyBare > 0 ? sum.steady.nowMs / steadyBare : 0, s.maxDiff);
                 for (double saved : s.savedMs)
                     std::printf(" %6.2f", s.sampled ? saved / s.sampled : 0);
                 std::printf("\n");

@@ -398,6 +398,7 @@ SdlRenderer::Face* SdlRenderer::faceFor(const Texture& texture, Pixels kind) {
         f.sdl = made;
         f.kind = kind;
     }
+    ++counts_.uploads;
     void* locked = nullptr;
     int pitch = 0;
     if (readable_ && SDL_LockTexture(f.sdl, nullptr, &locked, &pitch) == 0) {

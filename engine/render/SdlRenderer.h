@@ -43,6 +43,7 @@ public:
         std::size_t unturned = 0;       ///< turned quads of a round picture, drawn upright
         std::size_t culled = 0;         ///< quads wholly outside the target or clip
         std::size_t clearsSkipped = 0;  ///< frames whose first quad covered the target opaquely
+        std::size_t uploads = 0;        ///< pictures uploaded (new, or changed)
     };
 
     /// The work the renderer saves, each on by default; benchmarks turn them off to measure
