@@ -313,6 +313,8 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, SDL_Surface* surface)
     watchTextureCache();
     liveRenderers().push_back(this);
     SDL_GetRendererOutputSize(renderer_, &targetW_, &targetH_);
+    SDL_RendererInfo info{};
+    software_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
     // Which composed modes this renderer takes, asked once of a texture of one pixel.
     SDL_Texture* probe =
         SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, 1, 1);
@@ -612,8 +614,8 @@ void SdlRenderer::drawTextured(const DrawQuad& q, const AffineTransform& m, Face
     Vec2 centre = m.apply(Vec2(w / 2, h / 2));
     SDL_FRect dst{centre.x - dw / 2, centre.y - dh / 2, dw, dh};
     // A round picture turned, or mirrored, is the same picture: drawn upright, it takes the
-    // cheap copies.
-    if (shortcuts_.unturnRound && std::fabs(dw - dh) <= kSquareEpsilon * dw &&
+    // cheap copies (where turning costs passes over its pixels: a GPU turns it for nothing).
+    if (shortcuts_.unturnRound && software_ && std::fabs(dw - dh) <= kSquareEpsilon * dw &&
         isRound(f, *q.texture)) {
         ++counts_.unturned;
         return drawUpright(q, f, color, dst);

@@ -134,6 +134,7 @@ private:
     bool holdPresent_ = false;
     bool clearOwed_ = false;
     bool readable_ = false;  ///< offscreen: faces are streaming, their pixels read in place
+    bool software_ = false;  ///< SDL's software renderer: turning a copy costs passes
     Shortcuts shortcuts_;
     Counts counts_;
     std::vector<Upload*> uploads_;
