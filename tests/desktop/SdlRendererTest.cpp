@@ -795,6 +795,8 @@ TEST(SdlRendererUploadsTest, RenderersSharingATextureKeepAnUploadEach) {
     EXPECT_EQ(second->textureFor(*t), theirs);
     second.reset();
     EXPECT_EQ(t->rendererHandle, nullptr);
+    t = nullptr;
+    eng::ReleasePool::drain();
 }
 
 // ---- shortcuts: the same frame drawn with them and without ----
