@@ -467,11 +467,12 @@ bool SdlRenderer::isOpaque(Face& f, const SDL_Rect& src, const Texture& texture)
     if (f.opaque) return true;
     if (src.x == 0 && src.y == 0 && src.w == texture.width() && src.h == texture.height())
         return false;
-    auto [it, added] = f.opaqueRects.try_emplace(rectKey(src), false);
-    if (added)
+    auto found = f.opaqueRects.try_emplace(rectKey(src), false);
+    bool& opaque = found.first->second;
+    if (found.second)
         readPixels(f, texture, readable_,
-                   [&](const uint32_t* px, int pitch) { it->second = allOpaque(px, pitch, src); });
-    return it->second;
+                   [&](const uint32_t* px, int pitch) { opaque = allOpaque(px, pitch, src); });
+    return opaque;
 }
 
 bool SdlRenderer::isRound(Face& f, const Texture& texture) {
