@@ -102,7 +102,9 @@ void draw(Pixels target, const uint32_t* source, int sourcePitch, const Copy& c)
     const int y0 = std::max(c.dest.y, c.clip.y),
               y1 = std::min(c.dest.y + c.dest.h, c.clip.y + c.clip.h);
     if (x0 >= x1 || y0 >= y1) return;
-    std::vector<uint32_t> cols(std::size_t(x1 - x0));
+    // Kept between copies: a frame makes hundreds of small ones.
+    static thread_local std::vector<uint32_t> cols;
+    cols.resize(std::size_t(x1 - x0));
     for (int x = x0; x < x1; ++x)
         cols[std::size_t(x - x0)] =
             uint32_t(c.source.x + sample(x - c.dest.x, c.source.w, c.dest.w));
