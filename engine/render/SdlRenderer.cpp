@@ -4,38 +4,47 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <deque>
 #include <numbers>
+#include <unordered_map>
 
 #include "engine/base/Log.h"
+#include "engine/render/SpanBlend.h"
 #include "engine/resources/Texture.h"
 
 namespace eng {
 
+// The faces an upload may hold: the pixels as they are, and two made for the premultiplied
+// pairs where the renderer cannot compose their blend modes (see blendPlan).
+enum class SdlRenderer::Pixels : unsigned char { AsIs, Straight, Opaque };
+
 // One picture of a texture as SDL holds it, with what it is set to now (to skip calls that
-// change nothing).
+// change nothing), and what its pixels are, found out once an upload.
 struct SdlRenderer::Face {
     SDL_Texture* sdl = nullptr;
     unsigned version = 0;
     uint8_t r = 255, g = 255, b = 255, a = 255;
     SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
+    Pixels kind = Pixels::AsIs;
+    bool opaque = false;  ///< every pixel's alpha is 255
+    int8_t round = -1;    ///< the same picture when turned: -1 not asked yet
+    std::unordered_map<uint64_t, bool> opaqueRects;  ///< sub-rectangles asked so far
 };
-
-// The faces an upload may hold: the pixels as they are, and two made for the premultiplied
-// pairs where the renderer cannot compose their blend modes (see blendPlan).
-enum class SdlRenderer::Pixels : unsigned char { AsIs, Straight, Opaque };
 constexpr std::size_t kFaceCount = 3;
 
 // One uploaded texture. Slots live in a process-wide pool and are never freed, so a handle
 // left in a texture after its renderer went away still points at memory that says whose it
-// is (owner and renderer are checked on every use).
+// is (the owner is checked on every use). The uploads of one texture by several renderers
+// (a window's and a screenshot's, a benchmark's) hang in a chain from the texture's handle.
 struct SdlRenderer::Upload {
     const Texture* owner = nullptr;
     const SdlRenderer* renderer = nullptr;
+    Upload* next = nullptr;  ///< another renderer's upload of the same texture
     Face faces[kFaceCount];
     int width = 0, height = 0;
     std::size_t index = 0;  ///< position in the renderer's uploads_
@@ -135,10 +144,20 @@ uint8_t straight(uint8_t c, uint8_t a) {
     return a == 0 ? 0 : uint8_t(std::min(255u, (unsigned(c) * 255 + a / 2) / a));
 }
 
-std::vector<uint32_t> toArgb(const std::vector<uint32_t>& rgba, SdlRenderer::Pixels kind) {
+// `n` pixels of R, G, B, A bytes into ARGB words of the face `kind`.
+void convert(const uint32_t* rgba, uint32_t* out, std::size_t n, SdlRenderer::Pixels kind) {
     using Pixels = SdlRenderer::Pixels;
-    std::vector<uint32_t> out(rgba.size());
-    for (std::size_t i = 0; i < rgba.size(); ++i) {
+    if (std::endian::native == std::endian::little && kind != Pixels::Straight) {
+        // The bytes read as one little-endian word: swap R and B (a loop compilers turn into
+        // vector code; uploads are a screen change's drawing work).
+        const uint32_t alpha = kind == Pixels::Opaque ? 0xff000000u : 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            const uint32_t v = rgba[i];
+            out[i] = (v & 0xff00ff00u) | (v & 0xffu) << 16 | (v >> 16 & 0xffu) | alpha;
+        }
+        return;
+    }
+    for (std::size_t i = 0; i < n; ++i) {
         uint8_t p[4];
         std::memcpy(p, &rgba[i], 4);
         if (kind == Pixels::Straight)
@@ -146,6 +165,11 @@ std::vector<uint32_t> toArgb(const std::vector<uint32_t>& rgba, SdlRenderer::Pix
         else
             out[i] = argb(p[0], p[1], p[2], kind == Pixels::Opaque ? 255 : p[3]);
     }
+}
+
+std::vector<uint32_t> toArgb(const std::vector<uint32_t>& rgba, SdlRenderer::Pixels kind) {
+    std::vector<uint32_t> out(rgba.size());
+    convert(rgba.data(), out.data(), rgba.size(), kind);
     return out;
 }
 
@@ -161,6 +185,27 @@ std::deque<SdlRenderer::Upload>& slotPool() {
 std::deque<SdlRenderer::Upload*>& freeSlots() {
     static auto* slots = new std::deque<SdlRenderer::Upload*>;
     return *slots;
+}
+
+// The first upload of a texture's chain, or nullptr.
+SdlRenderer::Upload* chainOf(const Texture& t) {
+    auto* head = static_cast<SdlRenderer::Upload*>(t.rendererHandle);
+    return head && head->owner == &t ? head : nullptr;
+}
+
+void unlink(SdlRenderer::Upload* u) {
+    auto& t = const_cast<Texture&>(*u->owner);
+    SdlRenderer::Upload* head = chainOf(t);
+    if (head == u) {
+        t.rendererHandle = u->next;
+        return;
+    }
+    for (SdlRenderer::Upload* p = head; p; p = p->next) {
+        if (p->next == u) {
+            p->next = u->next;
+            return;
+        }
+    }
 }
 
 SdlRenderer::Upload* takeSlot() {
@@ -183,6 +228,82 @@ void releaseSlot(SdlRenderer::Upload* slot) {
     freeSlots().push_back(slot);
 }
 
+bool allOpaque(const uint32_t* px, int pitch, const SDL_Rect& r) {
+    for (int y = r.y; y < r.y + r.h; ++y) {
+        uint32_t all = 0xff000000u;
+        const uint32_t* row = px + std::ptrdiff_t(y) * pitch;
+        for (int x = r.x; x < r.x + r.w; ++x) all &= row[x];
+        if ((all >> 24) != 255) return false;
+    }
+    return true;
+}
+
+// A picture is round when it matches itself turned: every pixel's colour (times its alpha)
+// and alpha within kRoundTolerance of the picture turned by each of kRoundAngles about its
+// middle, sampled between pixels. A soft puff or dot passes (its pixels differ from their
+// turned selves by rounding); a star, a drop or a picture with an edge does not.
+constexpr float kRoundTolerance = 6;
+constexpr float kRoundAngles[] = {15, 30, 45, 60, 75};
+constexpr int kMaxRoundSide = 256;  // bigger pictures are not asked (and never particles)
+
+float premultipliedChannel(const uint32_t* px, int pitch, int side, int x, int y, int c) {
+    if (x < 0 || y < 0 || x >= side || y >= side) return 0;
+    const uint32_t p = px[std::ptrdiff_t(y) * pitch + x];
+    const float a = float(p >> 24);
+    return c == 3 ? a : float((p >> (16 - 8 * c)) & 255) * a / 255;
+}
+
+float bilinear(const uint32_t* px, int pitch, int side, float sx, float sy, int c) {
+    const float fx = std::floor(sx), fy = std::floor(sy);
+    const int x = int(fx), y = int(fy);
+    const float tx = sx - fx, ty = sy - fy;
+    auto at = [&](int dx, int dy) {
+        return premultipliedChannel(px, pitch, side, x + dx, y + dy, c);
+    };
+    return (at(0, 0) * (1 - tx) + at(1, 0) * tx) * (1 - ty) +
+           (at(0, 1) * (1 - tx) + at(1, 1) * tx) * ty;
+}
+
+bool roundPicture(const uint32_t* px, int pitch, int side) {
+    if (side < 2 || side > kMaxRoundSide) return false;
+    const float half = float(side) / 2;
+    for (float degrees : kRoundAngles) {
+        const float t = degrees * std::numbers::pi_v<float> / 180;
+        const float cs = std::cos(t), sn = std::sin(t);
+        for (int y = 0; y < side; ++y) {
+            for (int x = 0; x < side; ++x) {
+                const float cx = float(x) + 0.5f - half, cy = float(y) + 0.5f - half;
+                const float sx = cs * cx - sn * cy + half - 0.5f,
+                            sy = sn * cx + cs * cy + half - 0.5f;
+                for (int c = 0; c < 4; ++c) {
+                    const float turned = bilinear(px, pitch, side, sx, sy, c);
+                    if (std::fabs(turned - premultipliedChannel(px, pitch, side, x, y, c)) >
+                        kRoundTolerance)
+                        return false;
+                }
+            }
+        }
+    }
+    return true;
+}
+
+uint64_t rectKey(const SDL_Rect& r) {
+    return uint64_t(uint16_t(r.x)) | uint64_t(uint16_t(r.y)) << 16 | uint64_t(uint16_t(r.w)) << 32 |
+           uint64_t(uint16_t(r.h)) << 48;
+}
+
+// SDL's own test of a copy's float rectangle against the target (it draws nothing without).
+bool meets(const SDL_FRect& a, float w, float h) {
+    if (a.w <= 0 || a.h <= 0) return false;
+    return std::max(a.x, 0.0f) < std::min(a.x + a.w, w) &&
+           std::max(a.y, 0.0f) < std::min(a.y + a.h, h);
+}
+
+bool contains(const SDL_Rect& outer, const SDL_Rect& inner) {
+    return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.w <= outer.x + outer.w &&
+           inner.y + inner.h <= outer.y + outer.h;
+}
+
 }  // namespace
 
 // ---- creation ----
@@ -192,6 +313,8 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, SDL_Surface* surface)
     watchTextureCache();
     liveRenderers().push_back(this);
     SDL_GetRendererOutputSize(renderer_, &targetW_, &targetH_);
+    SDL_RendererInfo info{};
+    software_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
     // Which composed modes this renderer takes, asked once of a texture of one pixel.
     SDL_Texture* probe =
         SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, 1, 1);
@@ -218,11 +341,18 @@ std::unique_ptr<SdlRenderer> SdlRenderer::offscreen(int width, int height, std::
         if (s) SDL_FreeSurface(s);
         return nullptr;
     }
-    return std::unique_ptr<SdlRenderer>(new SdlRenderer(r, s));
+    auto renderer = std::unique_ptr<SdlRenderer>(new SdlRenderer(r, s));
+    // The software renderer's streaming textures are its surfaces, read in place when locked.
+    renderer->readable_ = true;
+    return renderer;
 }
 
 SdlRenderer::~SdlRenderer() {
-    for (Upload* u : uploads_) releaseSlot(u);
+    // Every owner is alive: a texture that dies is forgotten first.
+    for (Upload* u : uploads_) {
+        unlink(u);
+        releaseSlot(u);
+    }
     auto& live = liveRenderers();
     live.erase(std::remove(live.begin(), live.end(), this), live.end());
     SDL_DestroyRenderer(renderer_);
@@ -232,11 +362,12 @@ SdlRenderer::~SdlRenderer() {
 // ---- textures ----
 
 SdlRenderer::Upload* SdlRenderer::upload(const Texture& texture) {
-    auto* u = static_cast<Upload*>(texture.rendererHandle);
-    if (u && u->owner == &texture && u->renderer == this) return u;
-    u = takeSlot();
+    for (Upload* u = chainOf(texture); u; u = u->next)
+        if (u->renderer == this) return u;
+    Upload* u = takeSlot();
     u->owner = &texture;
     u->renderer = this;
+    u->next = chainOf(texture);
     u->index = uploads_.size();
     uploads_.push_back(u);
     // The texture keeps the handle for us: the one field the engine leaves to renderers.
@@ -257,18 +388,37 @@ SdlRenderer::Face* SdlRenderer::faceFor(const Texture& texture, Pixels kind) {
         u->height = h;
     }
     if (!f.sdl) {
-        f.sdl =
-            SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
+        auto access = readable_ ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC;
+        f.sdl = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, access, w, h);
         if (!f.sdl) {
             logError("cannot upload texture '%s': %s", texture.name().c_str(), SDL_GetError());
             return nullptr;
         }
         SDL_SetTextureBlendMode(f.sdl, SDL_BLENDMODE_BLEND);
-        f = Face{f.sdl};
+        SDL_Texture* made = f.sdl;
+        f = Face{};
+        f.sdl = made;
+        f.kind = kind;
     }
-    std::vector<uint32_t> pixels = toArgb(texture.pixels(), kind);
-    SDL_UpdateTexture(f.sdl, nullptr, pixels.data(), w * 4);
+    ++counts_.uploads;
+    void* locked = nullptr;
+    int pitch = 0;
+    if (readable_ && SDL_LockTexture(f.sdl, nullptr, &locked, &pitch) == 0) {
+        // Straight into the texture's own pixels, row by row.
+        auto* out = static_cast<uint32_t*>(locked);
+        for (int y = 0; y < h; ++y)
+            convert(texture.pixels().data() + std::size_t(y) * std::size_t(w),
+                    out + std::ptrdiff_t(y) * (pitch / 4), std::size_t(w), kind);
+        f.opaque = allOpaque(out, pitch / 4, SDL_Rect{0, 0, w, h});
+        SDL_UnlockTexture(f.sdl);
+    } else {
+        std::vector<uint32_t> pixels = toArgb(texture.pixels(), kind);
+        SDL_UpdateTexture(f.sdl, nullptr, pixels.data(), w * 4);
+        f.opaque = allOpaque(pixels.data(), w, SDL_Rect{0, 0, w, h});
+    }
     f.version = texture.version;
+    f.round = -1;
+    f.opaqueRects.clear();
     return &f;
 }
 
@@ -278,14 +428,62 @@ SDL_Texture* SdlRenderer::textureFor(const Texture& texture) {
 }
 
 void SdlRenderer::forget(const Texture* texture) {
-    auto* u = static_cast<Upload*>(texture->rendererHandle);
-    if (!u || u->owner != texture || u->renderer != this) return;
+    Upload* u = chainOf(*texture);
+    while (u && u->renderer != this) u = u->next;
+    if (!u) return;
+    unlink(u);
     Upload* last = uploads_.back();
     last->index = u->index;
     uploads_[u->index] = last;
     uploads_.pop_back();
     releaseSlot(u);
-    const_cast<Texture*>(texture)->rendererHandle = nullptr;
+}
+
+namespace {
+
+// Calls use(pixels, pitch in pixels) with a face's pixels as uploaded: read in place where
+// the renderer's textures allow it, else made again from the texture while it keeps its
+// pixels. False when neither can be had.
+template <class Use>
+bool readPixels(SdlRenderer::Face& f, const Texture& texture, bool inPlace, Use&& use) {
+    if (inPlace) {
+        void* p = nullptr;
+        int pitch = 0;
+        if (SDL_LockTexture(f.sdl, nullptr, &p, &pitch) != 0) return false;
+        use(static_cast<const uint32_t*>(p), pitch / 4);
+        SDL_UnlockTexture(f.sdl);
+        return true;
+    }
+    const int w = texture.width(), h = texture.height();
+    if (texture.pixels().size() != std::size_t(w) * std::size_t(h)) return false;
+    std::vector<uint32_t> argb = toArgb(texture.pixels(), f.kind);
+    use(argb.data(), w);
+    return true;
+}
+
+}  // namespace
+
+bool SdlRenderer::isOpaque(Face& f, const SDL_Rect& src, const Texture& texture) {
+    if (f.opaque) return true;
+    if (src.x == 0 && src.y == 0 && src.w == texture.width() && src.h == texture.height())
+        return false;
+    auto found = f.opaqueRects.try_emplace(rectKey(src), false);
+    bool& opaque = found.first->second;
+    if (found.second)
+        readPixels(f, texture, readable_,
+                   [&](const uint32_t* px, int pitch) { opaque = allOpaque(px, pitch, src); });
+    return opaque;
+}
+
+bool SdlRenderer::isRound(Face& f, const Texture& texture) {
+    if (f.round < 0) {
+        f.round = 0;
+        if (texture.width() == texture.height())
+            readPixels(f, texture, readable_, [&](const uint32_t* px, int pitch) {
+                f.round = roundPicture(px, pitch, texture.width()) ? 1 : 0;
+            });
+    }
+    return f.round == 1;
 }
 
 SdlRenderer::BlendPlan SdlRenderer::blendPlan(Blend blend) const {
@@ -303,13 +501,30 @@ void SdlRenderer::beginFrame() {
     toTarget_ = AffineTransform{sx, 0, 0, -sy, 0, float(targetH_)};
     clips_.clear();
     SDL_RenderSetClipRect(renderer_, nullptr);
+    counts_ = Counts{};
+    // The clear waits for the frame's first drawing, which may cover it.
+    clearOwed_ = true;
+    if (!shortcuts_.skipCoveredClear) settleClear();
+}
+
+void SdlRenderer::settleClear(const SDL_Rect* covering) {
+    if (!clearOwed_) return;
+    clearOwed_ = false;
+    const SDL_Rect target{0, 0, targetW_, targetH_};
+    bool clipped = !clips_.empty() && !contains(SDL_Rect{clips_.back().x, clips_.back().y,
+                                                         clips_.back().w, clips_.back().h},
+                                                target);
+    if (shortcuts_.skipCoveredClear && covering && !clipped && contains(*covering, target)) {
+        ++counts_.clearsSkipped;
+        return;
+    }
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
-    counts_ = Counts{};
 }
 
 void SdlRenderer::endFrame() {
+    settleClear();
     if (holdPresent_)
         SDL_RenderFlush(renderer_);
     else
@@ -332,6 +547,12 @@ DrawQuad asLaid(const DrawQuad& q) {
     return laid;
 }
 
+// The source as SDL takes it: whole texture pixels.
+SDL_Rect sourceRect(const DrawQuad& q) {
+    return SDL_Rect{int(std::lround(q.source.origin.x)), int(std::lround(q.source.origin.y)),
+                    int(std::lround(q.source.size.width)), int(std::lround(q.source.size.height))};
+}
+
 }  // namespace
 
 void SdlRenderer::drawQuad(const DrawQuad& q) {
@@ -342,6 +563,10 @@ void SdlRenderer::drawQuad(const DrawQuad& q) {
     }
     if (q.texture && q.sourceRotated) return drawQuad(asLaid(q));
     AffineTransform m = toTarget_ * q.transform;
+    if (shortcuts_.cull && outside(q, m)) {
+        ++counts_.culled;
+        return;
+    }
     if (!q.texture) return drawSolid(q, m);
     BlendPlan plan = blendPlan(q.blend);
     Face* f = faceFor(*q.texture, plan.pixels);
@@ -366,6 +591,7 @@ void SdlRenderer::drawSolid(const DrawQuad& q, const AffineTransform& m) {
     Vec2 p0 = m.apply(Vec2(0, 0)), p1 = m.apply(Vec2(q.size.width, q.size.height));
     SDL_FRect r{std::min(p0.x, p1.x), std::min(p0.y, p1.y), std::fabs(p1.x - p0.x),
                 std::fabs(p1.y - p0.y)};
+    settleClear();
     SDL_SetRenderDrawBlendMode(renderer_, sdlBlend(q.blend));
     SDL_SetRenderDrawColor(renderer_, q.color.r, q.color.g, q.color.b, q.color.a);
     SDL_RenderFillRectF(renderer_, &r);
@@ -378,19 +604,9 @@ void SdlRenderer::drawTextured(const DrawQuad& q, const AffineTransform& m, Face
     float w = q.size.width, h = q.size.height;
     float ux = m.a, uy = m.b, vx = -m.c, vy = -m.d;
     if (!perpendicular(ux, uy, vx, vy)) return drawTriangles(q, m, &f, color);
-    if (f.r != color.r || f.g != color.g || f.b != color.b) {
-        SDL_SetTextureColorMod(f.sdl, f.r = color.r, f.g = color.g, f.b = color.b);
-    }
-    if (f.a != color.a) SDL_SetTextureAlphaMod(f.sdl, f.a = color.a);
-    SDL_Rect src{int(std::lround(q.source.origin.x)), int(std::lround(q.source.origin.y)),
-                 int(std::lround(q.source.size.width)), int(std::lround(q.source.size.height))};
     Vec2 topLeft = m.apply(Vec2(0, h));
-    if (uy == 0 && vx == 0 && ux > 0 && vy > 0 && !q.flipX) {
-        SDL_FRect dst{topLeft.x, topLeft.y, ux * w, vy * h};
-        SDL_RenderCopyF(renderer_, f.sdl, &src, &dst);
-        ++counts_.copies;
-        return;
-    }
+    if (uy == 0 && vx == 0 && ux > 0 && vy > 0 && !q.flipX)
+        return drawUpright(q, f, color, SDL_FRect{topLeft.x, topLeft.y, ux * w, vy * h});
     // A turned rectangle: SDL rotates the destination about its centre, clockwise on screen.
     bool mirrored = ux * vy - uy * vx < 0;
     float angle =
@@ -398,9 +614,120 @@ void SdlRenderer::drawTextured(const DrawQuad& q, const AffineTransform& m, Face
     float dw = std::hypot(ux, uy) * w, dh = std::hypot(vx, vy) * h;
     Vec2 centre = m.apply(Vec2(w / 2, h / 2));
     SDL_FRect dst{centre.x - dw / 2, centre.y - dh / 2, dw, dh};
+    // A round picture turned, or mirrored, is the same picture: drawn upright, it takes the
+    // cheap copies (where turning costs passes over its pixels: a GPU turns it for nothing).
+    if (shortcuts_.unturnRound && software_ && std::fabs(dw - dh) <= kSquareEpsilon * dw &&
+        isRound(f, *q.texture)) {
+        ++counts_.unturned;
+        return drawUpright(q, f, color, dst);
+    }
+    setMods(f, color);
+    settleClear();
+    SDL_Rect src = sourceRect(q);
     auto flip = (mirrored != q.flipX) ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE;
     SDL_RenderCopyExF(renderer_, f.sdl, &src, &dst, double(angle), nullptr, flip);
     ++counts_.rotatedCopies;
+}
+
+void SdlRenderer::drawUpright(const DrawQuad& q, Face& f, Color4B color, const SDL_FRect& dst) {
+    ++counts_.copies;
+    SDL_Rect src = sourceRect(q);
+    // SDL's software renderer places a copy at its rectangle's whole pixels, cut towards 0.
+    const SDL_Rect at{int(dst.x), int(dst.y), int(dst.w), int(dst.h)};
+    const bool covers = dst.x <= 0 && dst.y <= 0 && dst.x + dst.w >= float(targetW_) &&
+                        dst.y + dst.h >= float(targetH_);
+    if (shortcuts_.opaqueCopies && color.a == 255 && f.blend == SDL_BLENDMODE_BLEND &&
+        isOpaque(f, src, *q.texture)) {
+        // Opaque pixels at full opacity replace what is below: blending them changes nothing.
+        setBlend(f, SDL_BLENDMODE_NONE);
+        ++counts_.unblended;
+        settleClear(covers ? &at : nullptr);
+    } else if (shortcuts_.spans && readable_ && drawSpans(f, color, dst, src)) {
+        ++counts_.spans;
+        return;
+    } else {
+        settleClear();
+    }
+    setMods(f, color);
+    SDL_RenderCopyF(renderer_, f.sdl, &src, &dst);
+}
+
+// The copies SDL's software renderer would blend with its generic per-pixel loops, blended
+// here with the same sums and sampling (SpanBlend.h); false for any other copy, which SDL
+// draws as before: an untinted, unfaded, unstretched blend (SDL's own loop is fast, and sums
+// differently), and the cases where SDL places a copy otherwise (see below).
+bool SdlRenderer::drawSpans(Face& f, Color4B color, const SDL_FRect& dst, const SDL_Rect& src) {
+    spans::Mode mode = spans::Mode::Blend;
+    if (f.blend == SDL_BLENDMODE_ADD)
+        mode = spans::Mode::Add;
+    else if (f.blend != SDL_BLENDMODE_BLEND)
+        return false;
+    const SDL_Rect at{int(dst.x), int(dst.y), int(dst.w), int(dst.h)};
+    const bool modulated = (color.r & color.g & color.b) != 255 || color.a != 255;
+    const bool scaled = src.w != at.w || src.h != at.h;
+    if (mode == spans::Mode::Blend && !modulated && !scaled) return false;
+    const SDL_Rect target{0, 0, targetW_, targetH_};
+    SDL_Rect clip = target;
+    if (!clips_.empty()) {
+        const Clip& c = clips_.back();
+        SDL_Rect r{c.x, c.y, c.w, c.h};
+        SDL_IntersectRect(&r, &target, &clip);
+    }
+    if (scaled) {
+        // Stretched past the target's edge, SDL stretches into a picture of its own first and
+        // copies that with its fast loop when there is nothing to modulate; stretched across a
+        // clip inside the target, it moves the source by rounding.
+        if (!contains(target, at) && mode == spans::Mode::Blend && !modulated) return false;
+        if (contains(target, at) && !contains(clip, at)) return false;
+    }
+    settleClear();
+    if (!meets(dst, float(targetW_), float(targetH_)) || at.w <= 0 || at.h <= 0) return true;
+    SDL_RenderFlush(renderer_);  // what is queued goes first
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(f.sdl, nullptr, &pixels, &pitch) != 0) return false;
+    spans::Copy copy{{src.x, src.y, src.w, src.h},
+                     {at.x, at.y, at.w, at.h},
+                     {clip.x, clip.y, clip.w, clip.h},
+                     color.r,
+                     color.g,
+                     color.b,
+                     color.a,
+                     mode};
+    spans::draw({static_cast<uint32_t*>(surface_->pixels), surface_->pitch / 4},
+                static_cast<const uint32_t*>(pixels), pitch / 4, copy);
+    SDL_UnlockTexture(f.sdl);
+    return true;
+}
+
+void SdlRenderer::setMods(Face& f, Color4B color) {
+    if (f.r != color.r || f.g != color.g || f.b != color.b)
+        SDL_SetTextureColorMod(f.sdl, f.r = color.r, f.g = color.g, f.b = color.b);
+    if (f.a != color.a) SDL_SetTextureAlphaMod(f.sdl, f.a = color.a);
+}
+
+// Wholly outside the target or the clip, with a pixel to spare for SDL's rounding.
+bool SdlRenderer::outside(const DrawQuad& q, const AffineTransform& m) const {
+    const float w = q.size.width, h = q.size.height;
+    const Vec2 corners[4] = {m.apply(Vec2(0, 0)), m.apply(Vec2(w, 0)), m.apply(Vec2(w, h)),
+                             m.apply(Vec2(0, h))};
+    float x0 = corners[0].x, x1 = x0, y0 = corners[0].y, y1 = y0;
+    for (const Vec2& c : corners) {
+        x0 = std::min(x0, c.x);
+        x1 = std::max(x1, c.x);
+        y0 = std::min(y0, c.y);
+        y1 = std::max(y1, c.y);
+    }
+    float cx0 = 0, cy0 = 0, cx1 = float(targetW_), cy1 = float(targetH_);
+    if (!clips_.empty()) {
+        const Clip& c = clips_.back();
+        cx0 = std::max(cx0, float(c.x));
+        cy0 = std::max(cy0, float(c.y));
+        cx1 = std::min(cx1, float(c.x + c.w));
+        cy1 = std::min(cy1, float(c.y + c.h));
+    }
+    constexpr float kSpare = 2;
+    return x1 < cx0 - kSpare || x0 > cx1 + kSpare || y1 < cy0 - kSpare || y0 > cy1 + kSpare;
 }
 
 void SdlRenderer::drawTriangles(const DrawQuad& q, const AffineTransform& m, Face* f,
@@ -422,6 +749,7 @@ void SdlRenderer::drawTriangles(const DrawQuad& q, const AffineTransform& m, Fac
     } else {
         SDL_SetRenderDrawBlendMode(renderer_, sdlBlend(q.blend));
     }
+    settleClear();
     const float tex[4][2] = {{s0, t0}, {s1, t0}, {s1, t1}, {s0, t1}};
     SDL_Vertex v[4];
     for (int i = 0; i < 4; ++i) {
@@ -469,6 +797,7 @@ void SdlRenderer::applyClip() {
 
 void SdlRenderer::fillScreen(Color4B color) {
     if (color.a == 0) return;
+    settleClear();
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, color.a);
     SDL_RenderFillRect(renderer_, nullptr);

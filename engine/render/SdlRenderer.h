@@ -8,6 +8,12 @@
 // only where a skew (or a non-uniform window stretch of a turned node) leaves a
 // parallelogram. Textures are uploaded on first use and again when their version changes;
 // an upload is freed when the texture cache drops the texture, or with the renderer.
+//
+// It saves what work it can (see Shortcuts): opaque pictures are copied without blending,
+// the clear under an opaque picture that covers the target is left out, quads wholly outside
+// the target or clip are not sent, a round picture is not turned, and into its offscreen
+// surface the tinted, faded, stretched and additive copies are blended by its own loops
+// (SpanBlend.h) instead of SDL's generic ones.
 // SDL's types are only declared here, so including this header pulls in no SDL header.
 #include <cstddef>
 #include <cstdint>
@@ -18,6 +24,8 @@
 
 #include "engine/render/Renderer.h"
 
+struct SDL_FRect;
+struct SDL_Rect;
 struct SDL_Renderer;
 struct SDL_Surface;
 struct SDL_Texture;
@@ -30,6 +38,25 @@ public:
     /// Which SDL call drew how many quads this frame (tests check the path chosen).
     struct Counts {
         std::size_t copies = 0, rotatedCopies = 0, geometry = 0, rects = 0, skipped = 0;
+        std::size_t unblended = 0;      ///< of the copies: opaque, drawn without blending
+        std::size_t spans = 0;          ///< copies blended by the renderer's own loops
+        std::size_t unturned = 0;       ///< turned quads of a round picture, drawn upright
+        std::size_t culled = 0;         ///< quads wholly outside the target or clip
+        std::size_t clearsSkipped = 0;  ///< frames whose first quad covered the target opaquely
+        std::size_t uploads = 0;        ///< pictures uploaded (new, or changed)
+    };
+
+    /// The work the renderer saves, each on by default; benchmarks turn them off to measure
+    /// each against what it replaces. All but `unturnRound` draw the very same pixels: a
+    /// round picture drawn upright instead of turned is sampled at positions up to a pixel
+    /// apart, so its pixels differ by the picture's change over a pixel.
+    struct Shortcuts {
+        bool opaqueCopies = true;      ///< SDL_BLENDMODE_NONE for opaque pixels at full opacity
+        bool skipCoveredClear = true;  ///< no clear under an opaque quad covering the target
+        bool cull = true;              ///< quads wholly outside the target or clip not sent
+        bool spans = true;             ///< offscreen: tinted, faded, stretched, added copies
+        bool unturnRound = true;       ///< a round picture's turn left out
+        static Shortcuts none() { return {false, false, false, false, false}; }
     };
 
     /// A renderer for the window (vsync'd when the driver can); nullptr with `error`.
@@ -46,6 +73,9 @@ public:
     void popClip() override;
     void fillScreen(Color4B color) override;
     void endFrame() override;
+
+    void setShortcuts(const Shortcuts& s) { shortcuts_ = s; }
+    const Shortcuts& shortcuts() const { return shortcuts_; }
 
     /// The design size mapped onto the whole target (default 640 x 960).
     void setDesignSize(Size design) { design_ = design; }
@@ -80,7 +110,16 @@ private:
     BlendPlan blendPlan(Blend blend) const;
     void drawSolid(const DrawQuad& q, const AffineTransform& m);
     void drawTextured(const DrawQuad& q, const AffineTransform& m, Face& f, Color4B color);
+    void drawUpright(const DrawQuad& q, Face& f, Color4B color, const SDL_FRect& dst);
+    void setMods(Face& f, Color4B color);
+    bool drawSpans(Face& f, Color4B color, const SDL_FRect& dst, const SDL_Rect& src);
     void drawTriangles(const DrawQuad& q, const AffineTransform& m, Face* f, Color4B color);
+    bool outside(const DrawQuad& q, const AffineTransform& m) const;
+    bool isOpaque(Face& f, const SDL_Rect& src, const Texture& texture);
+    bool isRound(Face& f, const Texture& texture);
+    /// Clears the target if this frame's clear is still owed; `covering` (the destination of
+    /// an opaque copy about to be drawn) lets it off when it covers the whole target.
+    void settleClear(const SDL_Rect* covering = nullptr);
     void applyClip();
 
     SDL_Renderer* renderer_ = nullptr;
@@ -93,6 +132,10 @@ private:
     };
     std::vector<Clip> clips_;
     bool holdPresent_ = false;
+    bool clearOwed_ = false;
+    bool readable_ = false;  ///< offscreen: faces are streaming, their pixels read in place
+    bool software_ = false;  ///< SDL's software renderer: turning a copy costs passes
+    Shortcuts shortcuts_;
     Counts counts_;
     std::vector<Upload*> uploads_;
     bool composes_[4] = {};  ///< by Blend: the renderer takes the pair's composed blend mode

@@ -17,6 +17,7 @@
 #include "engine/resources/Texture.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Node.h"
+#include "engine/scene/ParticleSystem.h"
 #include "engine/scene/ScrollView.h"
 #include "engine/scene/Sprite.h"
 #include "tests/desktop/Process.h"
@@ -777,6 +778,391 @@ TEST(SdlRendererAcceleratedTest, EachBlendIsItsOwnSumWhereModesCompose) {
     eng::ReleasePool::drain();
     SDL_DestroyWindow(window);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+TEST(SdlRendererUploadsTest, RenderersSharingATextureKeepAnUploadEach) {
+    std::string error;
+    auto first = SdlRenderer::offscreen(64, 64, error),
+         second = SdlRenderer::offscreen(64, 64, error);
+    ASSERT_TRUE(first && second) << error;
+    eng::RefPtr<eng::Texture> t = solid(kRed, 8, 8);
+    SDL_Texture* mine = first->textureFor(*t);
+    SDL_Texture* theirs = second->textureFor(*t);
+    ASSERT_TRUE(mine && theirs);
+    EXPECT_EQ(first->textureFor(*t), mine);  // not uploaded again for taking turns
+    EXPECT_EQ(second->textureFor(*t), theirs);
+    first.reset();
+    EXPECT_EQ(second->textureFor(*t), theirs);
+    second.reset();
+    EXPECT_EQ(t->rendererHandle, nullptr);
+    t = nullptr;
+    eng::ReleasePool::drain();
+}
+
+// ---- shortcuts: the same frame drawn with them and without ----
+
+// A soft round puff, white, its alpha falling off to the rim (as particle pictures are).
+eng::Texture* puff(int size = 64) {
+    std::vector<uint32_t> px(size_t(size * size));
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            float d = std::hypot(float(x) + 0.5f - size / 2.0f, float(y) + 0.5f - size / 2.0f) /
+                      (size / 2.0f);
+            float a = d < 1 ? 0.8f * (1 - d) * (1 - d) : 0;
+            px[size_t(y * size + x)] = rgba(kWhite, uint8_t(std::lround(255 * a)));
+        }
+    return eng::Texture::createFromPixels(size, size, std::move(px), "puff");
+}
+
+// Every pixel a different colour and alpha: any change of sampling or sums shows.
+eng::Texture* busy(int w, int h, uint8_t alphaFloor = 0) {
+    std::vector<uint32_t> px(size_t(w * h));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint32_t rgb = uint32_t((x * 37 + y * 11) & 255) << 16 |
+                           uint32_t((x * 5 + y * 29) & 255) << 8 | uint32_t((x * y * 3) & 255);
+            px[size_t(y * w + x)] =
+                rgba(rgb, uint8_t(std::max<int>(alphaFloor, (x * 13 + y * 7) & 255)));
+        }
+    return eng::Texture::createFromPixels(w, h, std::move(px), "busy");
+}
+
+// The largest change of a white picture between two neighbouring pixels: how far apart a
+// picture and its turned self sampled a pixel apart can be.
+int neighbourStep(const eng::Texture& t) {
+    int most = 0;
+    for (int y = 0; y < t.height(); ++y)
+        for (int x = 0; x < t.width(); ++x) {
+            int a = t.pixelAt(x, y).a;
+            if (x + 1 < t.width()) most = std::max(most, std::abs(a - t.pixelAt(x + 1, y).a));
+            if (y + 1 < t.height()) most = std::max(most, std::abs(a - t.pixelAt(x, y + 1).a));
+        }
+    return most;
+}
+
+eng::DrawQuad quadOf(eng::Texture* t, eng::Rect at, eng::Color4B color = {255, 255, 255, 255},
+                     eng::Blend blend = eng::Blend::Alpha) {
+    eng::DrawQuad q;
+    q.texture = t;
+    q.source = eng::Rect(eng::Vec2(), t->size());
+    q.size = at.size;
+    q.transform = eng::AffineTransform::translation(at.origin.x, at.origin.y);
+    q.color = color;
+    q.blend = blend;
+    return q;
+}
+
+eng::DrawQuad turned(eng::DrawQuad q, float degrees) {
+    const float w = q.size.width, h = q.size.height;
+    q.transform = q.transform * eng::AffineTransform::translation(w / 2, h / 2) *
+                  eng::AffineTransform::rotation(degrees) *
+                  eng::AffineTransform::translation(-w / 2, -h / 2);
+    return q;
+}
+
+struct Frame {
+    std::vector<eng::DrawQuad> quads;
+    std::vector<eng::Rect> clips;  ///< pushed before the quads
+};
+
+class ShortcutsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string error;
+        with = SdlRenderer::offscreen(640, 960, error);
+        without = SdlRenderer::offscreen(640, 960, error);
+        ASSERT_TRUE(with && without) << error;
+        without->setShortcuts(SdlRenderer::Shortcuts::none());
+        backdrop = busy(640, 960, 255);
+    }
+    void TearDown() override { eng::ReleasePool::drain(); }
+    static std::vector<uint32_t> draw(SdlRenderer& r, const Frame& f) {
+        r.beginFrame();
+        for (const eng::Rect& c : f.clips) r.pushClip(c);
+        for (const eng::DrawQuad& q : f.quads) r.drawQuad(q);
+        for (std::size_t i = 0; i < f.clips.size(); ++i) r.popClip();
+        r.endFrame();
+        std::vector<uint32_t> px(640 * 960);
+        SDL_RenderReadPixels(r.sdl(), nullptr, SDL_PIXELFORMAT_ARGB8888, px.data(), 640 * 4);
+        return px;
+    }
+    // The largest difference of one channel between the frame drawn with and without.
+    int difference(const Frame& f) {
+        std::vector<uint32_t> a = draw(*with, f), b = draw(*without, f);
+        int most = 0;
+        for (std::size_t i = 0; i < a.size(); ++i)
+            for (int shift = 0; shift < 32; shift += 8)
+                most = std::max(most,
+                                std::abs(int((a[i] >> shift) & 255) - int((b[i] >> shift) & 255)));
+        return most;
+    }
+    // A frame over an opaque busy picture, so every blend has something to show on.
+    Frame over(std::vector<eng::DrawQuad> quads) {
+        quads.insert(quads.begin(), quadOf(backdrop.get(), eng::Rect(0, 0, 640, 960)));
+        return Frame{std::move(quads), {}};
+    }
+    std::unique_ptr<SdlRenderer> with, without;
+    eng::RefPtr<eng::Texture> backdrop;
+};
+
+TEST_F(ShortcutsTest, OpaquePixelsAtFullOpacityAreCopiedWithoutBlending) {
+    eng::RefPtr<eng::Texture> red = solid(kRed, 40, 40), holed = solid(kRed, 40, 40);
+    std::vector<uint32_t> px = holed->pixels();
+    px[5] = rgba(kRed, 254);
+    holed = eng::Texture::createFromPixels(40, 40, std::move(px), "holed");
+    // The left half opaque, the right half not: a sheet's page with an opaque frame on it.
+    std::vector<uint32_t> page(80 * 40, rgba(kGreen));
+    for (int y = 0; y < 40; ++y)
+        for (int x = 40; x < 80; ++x) page[size_t(y * 80 + x)] = rgba(kBlue, 100);
+    eng::RefPtr<eng::Texture> sheet =
+        eng::Texture::createFromPixels(80, 40, std::move(page), "page");
+    auto frameOf = [&](eng::Rect source, eng::Rect at) {
+        eng::DrawQuad q = quadOf(sheet.get(), at);
+        q.source = source;
+        return q;
+    };
+    struct Case {
+        const char* what;
+        eng::DrawQuad quad;
+        std::size_t unblended;
+    };
+    const Case cases[] = {
+        {"opaque", quadOf(red.get(), eng::Rect(10, 10, 40, 40)), 1},
+        {"opaque, stretched and tinted",
+         quadOf(red.get(), eng::Rect(10, 10, 90, 30), {200, 90, 30, 255}), 1},
+        {"opaque but faded", quadOf(red.get(), eng::Rect(10, 10, 40, 40), {255, 255, 255, 200}), 0},
+        {"one pixel short of opaque", quadOf(holed.get(), eng::Rect(10, 10, 40, 40)), 0},
+        {"opaque but added",
+         quadOf(red.get(), eng::Rect(10, 10, 40, 40), {255, 255, 255, 255}, eng::Blend::Additive),
+         0},
+        {"the opaque frame of a page", frameOf(eng::Rect(0, 0, 40, 40), eng::Rect(10, 10, 40, 40)),
+         1},
+        {"the see-through frame of a page",
+         frameOf(eng::Rect(40, 0, 40, 40), eng::Rect(10, 10, 40, 40)), 0},
+        {"a frame across both", frameOf(eng::Rect(20, 0, 40, 40), eng::Rect(10, 10, 40, 40)), 0},
+        {"the whole page", frameOf(eng::Rect(0, 0, 80, 40), eng::Rect(10, 10, 80, 40)), 0},
+    };
+    for (const Case& c : cases) {
+        Frame f = over({c.quad});
+        EXPECT_EQ(difference(f), 0) << c.what;
+        EXPECT_EQ(with->counts().unblended, c.unblended + 1) << c.what;  // and the backdrop
+        EXPECT_EQ(without->counts().unblended, 0u) << c.what;
+    }
+}
+
+TEST_F(ShortcutsTest, QuadsOutsideTheTargetOrTheClipAreNotSent) {
+    eng::RefPtr<eng::Texture> p = puff();
+    struct Case {
+        const char* what;
+        eng::DrawQuad quad;
+        std::vector<eng::Rect> clips;
+        std::size_t culled;
+    };
+    const Case cases[] = {
+        {"left of the target", quadOf(p.get(), eng::Rect(-70, 100, 64, 64)), {}, 1},
+        {"right of it", quadOf(p.get(), eng::Rect(650, 100, 64, 64)), {}, 1},
+        {"above it", quadOf(p.get(), eng::Rect(100, 970, 64, 64)), {}, 1},
+        {"below it, turned", turned(quadOf(p.get(), eng::Rect(100, -100, 64, 64)), 30), {}, 1},
+        {"over the edge", quadOf(p.get(), eng::Rect(-32, 100, 64, 64)), {}, 0},
+        {"touching the edge", quadOf(p.get(), eng::Rect(-63, 100, 64, 64)), {}, 0},
+        {"outside the clip",
+         quadOf(p.get(), eng::Rect(300, 300, 64, 64)),
+         {eng::Rect(0, 0, 200, 200)},
+         1},
+        {"inside the clip",
+         quadOf(p.get(), eng::Rect(100, 100, 64, 64)),
+         {eng::Rect(0, 0, 200, 200)},
+         0},
+    };
+    for (const Case& c : cases) {
+        Frame f{{quadOf(backdrop.get(), eng::Rect(0, 0, 640, 960)), c.quad}, c.clips};
+        EXPECT_EQ(difference(f), 0) << c.what;
+        EXPECT_EQ(with->counts().culled, c.culled) << c.what;
+        EXPECT_EQ(without->counts().culled, 0u) << c.what;
+    }
+    // A fully transparent quad is not sent either way.
+    draw(*with, over({quadOf(p.get(), eng::Rect(100, 100, 64, 64), {255, 255, 255, 0})}));
+    EXPECT_EQ(with->counts().skipped, 1u);
+}
+
+TEST_F(ShortcutsTest, TheClearIsLeftOutOnlyUnderAnOpaqueCover) {
+    eng::RefPtr<eng::Texture> red = solid(kRed, 8, 8), p = puff();
+    struct Case {
+        const char* what;
+        Frame frame;
+        std::size_t skipped;
+    };
+    const Case cases[] = {
+        {"an opaque picture over the target", over({}), 1},
+        {"a stretched one, a pixel past every edge",
+         Frame{{quadOf(red.get(), eng::Rect(-1, -1, 642, 962))}, {}}, 1},
+        {"one a pixel short", Frame{{quadOf(red.get(), eng::Rect(1, 0, 640, 960))}, {}}, 0},
+        {"a see-through one", Frame{{quadOf(p.get(), eng::Rect(0, 0, 640, 960))}, {}}, 0},
+        {"a faded one",
+         Frame{{quadOf(red.get(), eng::Rect(0, 0, 640, 960), {255, 255, 255, 254})}, {}}, 0},
+        {"an opaque one second",
+         Frame{{quadOf(p.get(), eng::Rect(0, 0, 64, 64)),
+                quadOf(red.get(), eng::Rect(0, 0, 640, 960))},
+               {}},
+         0},
+        {"an opaque one under a clip",
+         Frame{{quadOf(red.get(), eng::Rect(0, 0, 640, 960))}, {eng::Rect(0, 0, 320, 960)}}, 0},
+        {"nothing at all", Frame{}, 0},
+    };
+    for (const Case& c : cases) {
+        // What the last frame left must not show through.
+        draw(*with, Frame{{quadOf(solid(kBlue, 4, 4), eng::Rect(0, 0, 640, 960))}, {}});
+        draw(*without, Frame{{quadOf(solid(kBlue, 4, 4), eng::Rect(0, 0, 640, 960))}, {}});
+        EXPECT_EQ(difference(c.frame), 0) << c.what;
+        EXPECT_EQ(with->counts().clearsSkipped, c.skipped) << c.what;
+        EXPECT_EQ(without->counts().clearsSkipped, 0u) << c.what;
+    }
+}
+
+TEST_F(ShortcutsTest, TheOwnBlenderDrawsWhatSdlDraws) {
+    eng::RefPtr<eng::Texture> b = busy(50, 40), p = puff();
+    const eng::Color4B tint{250, 120, 30, 255}, faded{255, 255, 255, 100}, both{90, 200, 240, 77};
+    struct Case {
+        const char* what;
+        eng::DrawQuad quad;
+        std::vector<eng::Rect> clips;
+        bool own;  ///< drawn by the renderer's blender
+    };
+    const Case cases[] = {
+        {"tinted", quadOf(b.get(), eng::Rect(100, 100, 50, 40), tint), {}, true},
+        {"faded", quadOf(b.get(), eng::Rect(100, 100, 50, 40), faded), {}, true},
+        {"stretched", quadOf(b.get(), eng::Rect(100, 100, 173, 61)), {}, true},
+        {"shrunk, tinted and faded",
+         quadOf(b.get(), eng::Rect(100.7f, 100.2f, 31.5f, 17.9f), both),
+         {},
+         true},
+        {"a puff stretched and faded",
+         quadOf(p.get(), eng::Rect(300, 300, 117, 117), both),
+         {},
+         true},
+        {"added",
+         quadOf(b.get(), eng::Rect(100, 100, 50, 40), {255, 255, 255, 255}, eng::Blend::Additive),
+         {},
+         true},
+        {"added, stretched and faded",
+         quadOf(b.get(), eng::Rect(100, 100, 90, 90), both, eng::Blend::Additive),
+         {},
+         true},
+        {"premultiplied and faded",
+         quadOf(b.get(), eng::Rect(100, 100, 70, 40), faded, eng::Blend::PremultipliedAlpha),
+         {},
+         true},
+        {"one-one and tinted",
+         quadOf(b.get(), eng::Rect(100, 100, 70, 40), tint, eng::Blend::One),
+         {},
+         true},
+        {"stretched and faded past the left edge",
+         quadOf(b.get(), eng::Rect(-30.5f, 100, 90, 70), both),
+         {},
+         true},
+        {"past the top edge", quadOf(b.get(), eng::Rect(300, 930, 90, 70), both), {}, true},
+        {"past the right edge, added",
+         quadOf(b.get(), eng::Rect(600, 100, 90, 70), {}, eng::Blend::Additive),
+         {},
+         true},
+        {"faded across a clip",
+         quadOf(b.get(), eng::Rect(100, 100, 50, 40), faded),
+         {eng::Rect(120, 90, 100, 30)},
+         true},
+        {"stretched inside a clip",
+         quadOf(b.get(), eng::Rect(100, 100, 90, 70), both),
+         {eng::Rect(50, 50, 300, 300)},
+         true},
+        // SDL's own cases: its fast loop (which sums otherwise), and its placements.
+        {"plain", quadOf(b.get(), eng::Rect(100, 100, 50, 40)), {}, false},
+        {"stretched past the edge, plain", quadOf(b.get(), eng::Rect(-30, 100, 90, 70)), {}, false},
+        {"stretched across a clip",
+         quadOf(b.get(), eng::Rect(100, 100, 90, 70), both),
+         {eng::Rect(120, 90, 100, 30)},
+         false},
+    };
+    for (const Case& c : cases) {
+        Frame f{{quadOf(backdrop.get(), eng::Rect(0, 0, 640, 960)), c.quad}, c.clips};
+        EXPECT_EQ(difference(f), 0) << c.what;
+        EXPECT_EQ(with->counts().spans, c.own ? 1u : 0u) << c.what;
+        EXPECT_EQ(without->counts().spans, 0u) << c.what;
+    }
+}
+
+// SDL turns a picture by sampling it at the nearest pixel, so the turned picture is itself up
+// to a pixel off; drawn upright instead, a round picture differs from it by at most its change
+// between two neighbouring pixels (times the quad's opacity), and a rounding.
+TEST_F(ShortcutsTest, ARoundPictureTurnedIsDrawnUprightWithinAPixelsChange) {
+    eng::RefPtr<eng::Texture> p = puff(), b = busy(64, 64), dot = puff(32);
+    const int puffStep = neighbourStep(*p), dotStep = neighbourStep(*dot);
+    struct Case {
+        const char* what;
+        eng::DrawQuad quad;
+        bool upright;
+        int most;  ///< the largest channel difference allowed
+    };
+    const Case cases[] = {
+        {"a puff turned",
+         turned(quadOf(p.get(), eng::Rect(200, 200, 130, 130), {245, 250, 242, 127}), 37), true,
+         puffStep / 2 + 2},
+        {"a small dot turned and mirrored",
+         [&] {
+             eng::DrawQuad q =
+                 turned(quadOf(dot.get(), eng::Rect(200, 200, 60, 60), {200, 200, 200, 255}), 200);
+             q.flipX = true;
+             return q;
+         }(),
+         true, dotStep + 2},
+        {"a puff stretched unevenly", turned(quadOf(p.get(), eng::Rect(200, 200, 130, 60)), 37),
+         false, 0},
+        {"a busy picture", turned(quadOf(b.get(), eng::Rect(200, 200, 130, 130)), 37), false, 0},
+    };
+    for (const Case& c : cases) {
+        int most = difference(over({c.quad}));
+        EXPECT_LE(most, c.most) << c.what;
+        if (c.upright) {
+            EXPECT_GT(most, 0) << c.what << ": the turn was the plain path's";
+        }
+        EXPECT_EQ(with->counts().unturned, c.upright ? 1u : 0u) << c.what;
+        EXPECT_EQ(with->counts().rotatedCopies, c.upright ? 0u : 1u) << c.what;
+    }
+}
+
+TEST_F(ShortcutsTest, ParticlesDrawAsTheyDidUprightAndWithinAPixelsChangeTurned) {
+    // The built-in smoke does not turn its puffs: the very same pixels.
+    eng::RefPtr<eng::ParticleSystem> smoke = eng::ParticleSmoke::create();
+    eng::EmitterSettings steam = eng::ParticleSmoke::defaults();
+    steam.startSpin = 0;
+    steam.startSpinVar = steam.endSpinVar = 180;
+    steam.endSize = 130;
+    steam.startColor.a = 0.5f;
+    steam.endColor = {1, 1, 1, 0};
+    eng::RefPtr<eng::ParticleSystem> turning = eng::ParticleSystem::createWithSettings(steam);
+    for (eng::ParticleSystem* s : {smoke.get(), turning.get()}) {
+        s->setPosition(320, 300);
+        for (int i = 0; i < 90; ++i) s->update(1.0f / 60);
+    }
+    auto frameOf = [&](eng::ParticleSystem& s) {
+        struct Tape : eng::Renderer {
+            void beginFrame() override {}
+            void drawQuad(const eng::DrawQuad& q) override { quads.push_back(q); }
+            void pushClip(const eng::Rect&) override {}
+            void popClip() override {}
+            void fillScreen(eng::Color4B) override {}
+            void endFrame() override {}
+            std::vector<eng::DrawQuad> quads;
+        } tape;
+        s.visit(tape, eng::AffineTransform::identity());
+        return over(tape.quads);
+    };
+    Frame upright = frameOf(*smoke), spinning = frameOf(*turning);
+    ASSERT_GT(upright.quads.size(), 20u);
+    EXPECT_EQ(difference(upright), 0);
+    EXPECT_EQ(with->counts().spans, upright.quads.size() - 1);
+    // Each puff within its dot's change over a pixel (at half opacity or less); where puffs
+    // overlap, their differences add up.
+    EXPECT_LE(difference(spinning), neighbourStep(*spinning.quads[1].texture));
+    EXPECT_EQ(with->counts().unturned, spinning.quads.size() - 1);
 }
 
 }  // namespace

@@ -1,0 +1,39 @@
+#pragma once
+// The offscreen renderer's own blender for the copies SDL's software renderer would send
+// through its generic per-pixel loops (a tint, a fade, a stretch or an additive blend): the
+// same sums and the same nearest sampling, bit for bit, at a few times the speed.
+//
+// Sums (each channel 0-255, "/" dividing whole numbers, as SDL's blitters do):
+//   sa = srcA * modA / 255, c = (srcC * modC / 255) * sa / 255
+//   Blend: dstC = c + dstC * (255 - sa) / 255, dstA = sa + dstA * (255 - sa) / 255
+//   Add:   dstC = min(255, c + dstC), dstA kept
+// Sampling: destination column x of a w-wide copy of a sw-wide source reads source column
+// (step / 2 + x * step) >> 16 with step = (sw << 16) / w; rows alike.
+#include <cstdint>
+
+namespace eng::spans {
+
+/// 32-bit pixels (0xAARRGGBB), `pitch` pixels from one row to the next.
+struct Pixels {
+    uint32_t* data = nullptr;
+    int pitch = 0;
+};
+
+struct Box {
+    int x = 0, y = 0, w = 0, h = 0;
+};
+
+enum class Mode : unsigned char { Blend, Add };
+
+struct Copy {
+    Box source;  ///< in the source picture, wholly inside it
+    Box dest;    ///< in the target, before clipping; w and h > 0
+    Box clip;    ///< the part of the target that may change
+    uint8_t r = 255, g = 255, b = 255, a = 255;
+    Mode mode = Mode::Blend;
+};
+
+/// Draws `copy` of `source` into `target`, clipped to copy.clip.
+void draw(Pixels target, const uint32_t* source, int sourcePitch, const Copy& copy);
+
+}  // namespace eng::spans
