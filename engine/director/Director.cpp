@@ -7,6 +7,7 @@
 #include "engine/director/Scheduler.h"
 #include "engine/director/Transition.h"
 #include "engine/render/Renderer.h"
+#include "engine/resources/Texture.h"
 #include "engine/scene/Menu.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/ScrollView.h"
@@ -195,9 +196,12 @@ bool Director::mainLoop(float dt) {
     scheduler_->update(dt);
     actions_->update(dt);
     finishTransitionIfDone(dt);
-    if (next_) setNextScene();
+    const bool switching = next_ != nullptr;
+    if (switching) setNextScene();
     if (renderer_) drawScene();
     ReleasePool::drain();
+    // The scene left is gone now (the pool held what it made this frame): so are its pictures.
+    if (switching) TextureCache::get().dropUnused();
     totalTime_ += dt;
     ++frames_;
     return true;

@@ -11,6 +11,8 @@
 // and timers stop for good) unless it was pushed; it is released once nothing holds it.
 // Through a fade, the scene being left runs on until the fade's switch point and is left
 // there (the fade's new scene enters when the fade starts).
+// After a frame with a switch (its release pool drained) the texture cache lets go of the
+// pictures nothing holds any more (TextureCache::dropUnused): the left screen's.
 // pushScene(s) puts `s` on top of the stack; replaceScene replaces the top entry. So
 // push(running) then replace(other) keeps the running scene below `other` (cleaned up:
 // nothing of it resumes), and popScene shows it again.

@@ -5,11 +5,21 @@
 #include <spng.h>
 #include <zlib.h>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
+#include <algorithm>
 #include <array>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string_view>
+#include <system_error>
+#include <thread>
 
 #include "engine/base/Files.h"
 #include "engine/base/Log.h"
@@ -34,6 +44,8 @@ constexpr std::size_t kMaxChunkCache = std::size_t(1) << 20;
 // the file could inflate to is refused before the pixels are allocated.
 constexpr std::size_t kMaxInflateRatio = 1032;
 constexpr std::size_t kInflateSlack = 1024;
+// Blocks this big or bigger (a 180 x 180 picture) get a mapping of their own (see TextureCache()).
+constexpr int kOwnMappingBytes = 128 << 10;
 
 constexpr std::string_view kCutShort = "the PNG is cut short (an interrupted copy or download?)";
 constexpr std::string_view kBadChecksum = "a PNG chunk fails its checksum (the file is damaged)";
@@ -78,12 +90,13 @@ Decoded failed(std::string why) {
     return d;
 }
 
-std::vector<uint32_t> checks() {
-    std::vector<uint32_t> pixels(kPlaceholderSize * kPlaceholderSize);
-    for (int y = 0; y < kPlaceholderSize; ++y) {
-        for (int x = 0; x < kPlaceholderSize; ++x) {
+// The placeholder's checks, at any size (a picture that fails once its size is known).
+std::vector<uint32_t> checks(int width, int height) {
+    std::vector<uint32_t> pixels(std::size_t(width) * std::size_t(height));
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
             bool light = ((x / kPlaceholderCheck) + (y / kPlaceholderCheck)) % 2 == 0;
-            pixels[y * kPlaceholderSize + x] =
+            pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)] =
                 Texture::packPixel(light ? kPlaceholderLight : kPlaceholderDark);
         }
     }
@@ -195,30 +208,75 @@ SpngPtr limitedDecoder(std::string_view png) {
     return ctx;
 }
 
-// A PNG to 8-bit RGBA the way the pictures were always decoded: palette, grey and 16-bit
-// samples expanded (16-bit by their high byte), tRNS made alpha, gamma and colour profiles
-// ignored.
-Decoded decodePng(std::string_view file) {
+// A PNG checked whole, ready for decodeChecked: its decoder's chunks and its size; or why it
+// cannot be used.
+struct Checked {
+    std::string png;
+    int width = 0, height = 0;
     std::string why;
-    const std::string png = essentialChunks(file, why);
-    if (png.empty()) return failed(why);
-    if (std::string lie = headerRefusal(png); !lie.empty()) return failed(std::move(lie));
-    SpngPtr ctx = limitedDecoder(png);
-    if (!ctx) return failed("out of memory");
+};
+
+Checked refusedPng(std::string why) {
+    Checked c;
+    c.why = std::move(why);
+    return c;
+}
+
+// The first row decoded, so pixel data that is no deflate stream (or filters no row) is found
+// with the rest: a row is a few kilobytes where the picture is megabytes.
+int decodeFirstRow(spng_ctx* ctx, std::size_t rowBytes) {
+    int error = spng_decode_image(ctx, nullptr, 0, SPNG_FMT_RGBA8,
+                                  SPNG_DECODE_TRNS | SPNG_DECODE_PROGRESSIVE);
+    if (error) return error;
+    std::vector<uint8_t> row(rowBytes);
+    error = spng_decode_row(ctx, row.data(), row.size());
+    return error == SPNG_EOI ? 0 : error;  // a picture of one row ends with it
+}
+
+// Every chunk whole and true to its CRC up to IEND, the header's claims believable, the first
+// row decoding: what add() checks before it hands the rest to a worker.
+Checked checkPng(std::string_view file) {
+    Checked c;
+    c.png = essentialChunks(file, c.why);
+    if (c.png.empty()) return refusedPng(c.why);
+    if (std::string lie = headerRefusal(c.png); !lie.empty()) return refusedPng(std::move(lie));
+    SpngPtr ctx = limitedDecoder(c.png);
+    if (!ctx) return refusedPng("out of memory");
     spng_ihdr header{};
     std::size_t size = 0;
     int error = spng_get_ihdr(ctx.get(), &header);
     if (!error) error = spng_decoded_image_size(ctx.get(), SPNG_FMT_RGBA8, &size);
-    if (error) return failed(spngError(error));
+    if (error) return refusedPng(spngError(error));
     if (size > kMaxDecodedBytes || size != std::size_t(header.width) * header.height * 4)
-        return failed(tooBig(header.width, header.height));
+        return refusedPng(tooBig(header.width, header.height));
+    if (int bad = decodeFirstRow(ctx.get(), std::size_t(header.width) * 4))
+        return refusedPng(spngError(bad));
+    c.width = int(header.width);
+    c.height = int(header.height);
+    return c;
+}
+
+// A checked PNG to 8-bit RGBA the way the pictures were always decoded: palette, grey and
+// 16-bit samples expanded (16-bit by their high byte), tRNS made alpha, gamma and colour
+// profiles ignored. Touches nothing but its arguments: workers run it.
+Decoded decodeChecked(std::string_view png, int width, int height) {
+    SpngPtr ctx = limitedDecoder(png);
+    if (!ctx) return failed("out of memory");
     Decoded d;
+    const std::size_t size = std::size_t(width) * std::size_t(height) * 4;
     d.pixels.resize(size / 4);
-    error = spng_decode_image(ctx.get(), d.pixels.data(), size, SPNG_FMT_RGBA8, SPNG_DECODE_TRNS);
+    int error =
+        spng_decode_image(ctx.get(), d.pixels.data(), size, SPNG_FMT_RGBA8, SPNG_DECODE_TRNS);
     if (error) return failed(spngError(error));
-    d.width = int(header.width);
-    d.height = int(header.height);
+    d.width = width;
+    d.height = height;
     return d;
+}
+
+Decoded decodePng(std::string_view file) {
+    Checked c = checkPng(file);
+    if (!c.why.empty()) return failed(std::move(c.why));
+    return decodeChecked(c.png, c.width, c.height);
 }
 
 // A surface's pixels as RGBA bytes, rows top to bottom.
@@ -301,7 +359,139 @@ Decoded decodePicture(std::string_view bytes, bool tiffToo) {
     return failed(notA(tiffToo ? "a PNG or TIFF" : "a PNG", bytes));
 }
 
+// A pack file checked as a PNG (it is read here, on the main thread), or why it cannot be used.
+Checked checkPackPicture(const std::string& file) {
+    std::string why;
+    std::optional<std::string> bytes = files::readAsset(file, why, kMaxPictureBytes);
+    if (!bytes) return refusedPng(std::move(why));
+    if (!startsWith(*bytes, kPngSignature)) return refusedPng(notA("a PNG", *bytes));
+    return checkPng(*bytes);
+}
+
+Decoded decodePackPicture(const std::string& file) {
+    Checked c = checkPackPicture(file);
+    if (!c.why.empty()) return failed(std::move(c.why));
+    return decodeChecked(c.png, c.width, c.height);
+}
+
+std::string tooLarge(std::size_t bytes) {
+    return std::to_string(bytes) + " bytes, more than the " + std::to_string(kMaxPictureBytes) +
+           " allowed";
+}
+
+int defaultThreads() {
+    const int cores = int(std::thread::hardware_concurrency());
+    return std::clamp(cores - 1, 1, kMaxDecodeThreads);
+}
+
 }  // namespace
+
+// One picture's decode, shared by its texture and the worker that may run it. Whoever moves
+// it from Queued to Running decodes it; the texture takes the result on the main thread.
+struct PendingDecode {
+    enum class State { Queued, Running, Done, Dropped };
+    PendingDecode(std::string checked, int w, int h)
+        : png(std::move(checked)), width(w), height(h) {}
+
+    std::string png;  ///< the checked chunks; only the one decoding reads them
+    int width, height;
+    std::mutex mutex;
+    std::condition_variable finished;
+    State state = State::Queued;
+    Decoded result;
+
+    bool claim() {
+        std::lock_guard lock(mutex);
+        if (state != State::Queued) return false;
+        state = State::Running;
+        return true;
+    }
+    Decoded decode() {
+        Decoded d = decodeChecked(png, width, height);
+        std::string().swap(png);
+        return d;
+    }
+    // On a worker: the decode, unless the main thread took it or it was dropped.
+    void runOnWorker() {
+        if (!claim()) return;
+        Decoded d = decode();
+        {
+            std::lock_guard lock(mutex);
+            result = std::move(d);
+            state = State::Done;
+        }
+        finished.notify_all();
+    }
+    // On the main thread: the result, decoded here when no worker has begun it.
+    Decoded take() {
+        if (claim()) return decode();
+        std::unique_lock lock(mutex);
+        finished.wait(lock, [this] { return state == State::Done; });
+        return std::move(result);
+    }
+    // A queued decode is skipped; one running finishes into nothing.
+    void drop() {
+        std::lock_guard lock(mutex);
+        if (state == State::Queued) state = State::Dropped;
+    }
+};
+
+// The worker threads, taking queued decodes first come, first served.
+class TextureCache::Decoder {
+public:
+    explicit Decoder(int threads) {
+        for (int i = 0; i < threads; ++i) {
+            try {
+                workers_.emplace_back([this] { work(); });
+            } catch (const std::system_error& e) {
+                // Fewer workers (none: the main thread decodes each picture when it is drawn).
+                logError("picture decoding: %d of %d threads started (%s)", i, threads, e.what());
+                break;
+            }
+        }
+    }
+    ~Decoder() {
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        wake_.notify_all();
+        for (std::thread& t : workers_) t.join();
+    }
+    Decoder(const Decoder&) = delete;
+    Decoder& operator=(const Decoder&) = delete;
+
+    void queue(std::shared_ptr<PendingDecode> job) {
+        {
+            std::lock_guard lock(mutex_);
+            jobs_.push_back(std::move(job));
+        }
+        wake_.notify_one();
+    }
+
+private:
+    void work() {
+        for (;;) {
+            std::shared_ptr<PendingDecode> job;
+            {
+                std::unique_lock lock(mutex_);
+                wake_.wait(lock, [this] { return stop_ || !jobs_.empty(); });
+                if (stop_) return;  // what is still queued is decoded where it is needed
+                job = std::move(jobs_.front());
+                jobs_.pop_front();
+            }
+            job->runOnWorker();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<std::shared_ptr<PendingDecode>> jobs_;
+    bool stop_ = false;
+    std::vector<std::thread> workers_;
+};
+
+// ---- Texture ----
 
 Texture* Texture::createFromPixels(int width, int height, std::vector<uint32_t> rgba,
                                    std::string name) {
@@ -320,7 +510,78 @@ Texture* Texture::createFromPixels(int width, int height, std::vector<uint32_t> 
 }
 
 Texture::~Texture() {
+    if (pending_) pending_->drop();
     if (rendererHandle && liveCache) liveCache->dropped(this);
+}
+
+const std::vector<uint32_t>& Texture::pixels() const {
+    if (pending_) {
+        settle();
+    } else if (released_) {
+        remake();
+    }
+    return pixels_;
+}
+
+bool Texture::hasPixels() const {
+    return !pending_ && !released_;
+}
+
+void Texture::releasePixels() {
+    if (origin_ == Origin::Given) return;
+    if (pending_) pending_->drop();
+    pending_.reset();
+    std::vector<uint32_t>().swap(pixels_);
+    released_ = true;
+}
+
+// The worker's result taken in (waiting for it, or decoding it here).
+void Texture::settle() const {
+    std::shared_ptr<PendingDecode> job = std::move(pending_);
+    pending_.reset();
+    Decoded d = job->take();
+    adopt(std::move(d.pixels), d.why);
+}
+
+// Released pixels made again, as they were first made.
+void Texture::remake() const {
+    released_ = false;
+    switch (origin_) {
+        case Origin::Given:
+            return;
+        case Origin::Checks:
+            pixels_ = checks(width_, height_);
+            return;
+        case Origin::PackFile: {
+            Decoded d = decodePackPicture(name_);
+            return adopt(std::move(d.pixels), d.why);
+        }
+        case Origin::Bytes: {
+            Decoded d = decodePicture(*bytes_, true);
+            return adopt(std::move(d.pixels), d.why);
+        }
+        case Origin::Generated: {
+            const Texture* made = generator_ ? generator_() : nullptr;
+            if (made && made != this && !made->placeholder_ && made->width_ == width_ &&
+                made->height_ == height_)
+                return adopt(made->pixels(), "");
+            return adopt({}, "its generator gave no pixels of its size");
+        }
+    }
+}
+
+// Decoded pixels, or the checks at this texture's size with one report when there are none
+// (or they are not the size the texture was given when its file was checked).
+void Texture::adopt(std::vector<uint32_t> pixels, const std::string& why) const {
+    if (!pixels.empty() && pixels.size() == std::size_t(width_) * std::size_t(height_)) {
+        pixels_ = std::move(pixels);
+        return;
+    }
+    std::string reason = !why.empty() ? why : "its pixels changed size since it was first read";
+    files::reportMissing(name_, reason + std::string(kStandIn));
+    pixels_ = checks(width_, height_);
+    placeholder_ = true;
+    origin_ = Origin::Checks;
 }
 
 uint32_t Texture::packPixel(Color4B c) {
@@ -332,15 +593,28 @@ uint32_t Texture::packPixel(Color4B c) {
 
 Color4B Texture::pixelAt(int x, int y) const {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return Color4B{0, 0, 0, 0};
+    const std::vector<uint32_t>& all = pixels();
     uint8_t bytes[4];
-    std::memcpy(bytes, &pixels_[size_t(y) * size_t(width_) + size_t(x)], sizeof bytes);
+    std::memcpy(bytes, &all[size_t(y) * size_t(width_) + size_t(x)], sizeof bytes);
     return Color4B{bytes[0], bytes[1], bytes[2], bytes[3]};
 }
+
+// ---- TextureCache ----
 
 TextureCache& TextureCache::get() {
     static TextureCache cache;
     liveCache = &cache;
     return cache;
+}
+
+TextureCache::TextureCache() : threads_(defaultThreads()) {
+#if defined(__GLIBC__)
+    // Pixels come and go with every screen. glibc maps a big block of its own and unmaps it
+    // when freed, but after the first such free it raises that threshold past it, and from
+    // then on pictures land in its heaps (one per decoding thread), whose freed pages it
+    // keeps: the game would hold the high-water mark of every screen it has shown.
+    mallopt(M_MMAP_THRESHOLD, kOwnMappingBytes);
+#endif
 }
 
 TextureCache::~TextureCache() {
@@ -349,21 +623,25 @@ TextureCache::~TextureCache() {
 
 Texture* TextureCache::add(const std::string& file) {
     if (auto it = textures_.find(file); it != textures_.end()) return it->second.get();
-    std::string why;
-    std::optional<std::string> bytes = files::readAsset(file, why, kMaxPictureBytes);
-    Decoded d = bytes ? decodePicture(*bytes, false) : failed(why);
-    if (d.pixels.empty()) return refused(file, d.why);
-    return keep(file, d.width, d.height, std::move(d.pixels));
+    if (threads_ == 0) {
+        Decoded d = decodePackPicture(file);
+        if (d.pixels.empty()) return refused(file, d.why);
+        return keep(file, d.width, d.height, std::move(d.pixels));
+    }
+    Checked c = checkPackPicture(file);
+    if (!c.why.empty()) return refused(file, c.why);
+    return deferred(file, c.width, c.height, std::move(c.png));
 }
 
 Texture* TextureCache::addFromBytes(const std::string& key, std::string_view bytes) {
     if (auto it = textures_.find(key); it != textures_.end()) return it->second.get();
-    Decoded d = bytes.size() > kMaxPictureBytes
-                    ? failed(std::to_string(bytes.size()) + " bytes, more than the " +
-                             std::to_string(kMaxPictureBytes) + " allowed")
-                    : decodePicture(bytes, true);
+    Decoded d = bytes.size() > kMaxPictureBytes ? failed(tooLarge(bytes.size()))
+                                                : decodePicture(bytes, true);
     if (d.pixels.empty()) return refused(key, d.why);
-    return keep(key, d.width, d.height, std::move(d.pixels));
+    Texture* texture = keep(key, d.width, d.height, std::move(d.pixels));
+    texture->origin_ = Texture::Origin::Bytes;
+    texture->bytes_ = std::make_shared<const std::string>(bytes);
+    return texture;
 }
 
 Texture* TextureCache::refused(const std::string& key, const std::string& why) {
@@ -380,8 +658,17 @@ Texture* TextureCache::keep(const std::string& file, int width, int height,
     texture->height_ = height;
     texture->pixels_ = std::move(pixels);
     texture->name_ = file;
+    texture->origin_ = Texture::Origin::PackFile;
     textures_[file] = texture;
     texture->release();  // the cache's RefPtr holds it now
+    return texture;
+}
+
+Texture* TextureCache::deferred(const std::string& file, int width, int height, std::string png) {
+    Texture* texture = keep(file, width, height, {});
+    texture->pending_ = std::make_shared<PendingDecode>(std::move(png), width, height);
+    if (!decoder_) decoder_ = std::make_unique<Decoder>(threads_);
+    decoder_->queue(texture->pending_);
     return texture;
 }
 
@@ -390,9 +677,10 @@ Texture* TextureCache::placeholder() {
         auto* texture = new Texture();
         texture->width_ = kPlaceholderSize;
         texture->height_ = kPlaceholderSize;
-        texture->pixels_ = checks();
+        texture->pixels_ = checks(kPlaceholderSize, kPlaceholderSize);
         texture->name_ = kPlaceholderName;
         texture->placeholder_ = true;
+        texture->origin_ = Texture::Origin::Checks;
         placeholder_ = texture;
         texture->release();
     }
@@ -402,6 +690,11 @@ Texture* TextureCache::placeholder() {
 Texture* TextureCache::addGenerated(const std::string& key, const std::function<Texture*()>& make) {
     if (auto it = textures_.find(key); it != textures_.end()) return it->second.get();
     Texture* texture = make();
+    if (texture && !texture->isPlaceholder()) {
+        texture->generated_ = true;
+        texture->origin_ = Texture::Origin::Generated;
+        texture->generator_ = make;
+    }
     textures_[key] = texture;
     return texture;
 }
@@ -420,8 +713,38 @@ void TextureCache::clear() {
     if (placeholder) dropped(placeholder.get());
 }
 
+std::size_t TextureCache::dropUnused() {
+    std::vector<RefPtr<Texture>> going;
+    for (auto it = textures_.begin(); it != textures_.end();) {
+        Texture* t = it->second.get();
+        if (t->refCount() == 1 && t != placeholder_.get() && !t->generated_) {
+            going.push_back(std::move(it->second));
+            it = textures_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    // Out of the map before they go: observers may look at the cache.
+    for (RefPtr<Texture>& t : going) dropped(t.get());
+    const std::size_t count = going.size();
+    going.clear();
+#if defined(__GLIBC__)
+    // glibc keeps freed pages of its heaps: after each screen the game would hold the
+    // high-water mark of every screen before it, in pieces.
+    if (count > 0) malloc_trim(0);
+#endif
+    return count;
+}
+
 void TextureCache::setDropObserver(std::function<void(Texture*)> observer) {
     dropObserver_ = std::move(observer);
+}
+
+void TextureCache::setDecodeThreads(int threads) {
+    threads = std::clamp(threads, 0, kMaxDecodeThreads);
+    if (threads == threads_) return;
+    threads_ = threads;
+    decoder_.reset();  // joins the old workers; what they left queued is decoded on demand
 }
 
 void TextureCache::dropped(Texture* texture) {

@@ -1,11 +1,18 @@
 #include "engine/director/Director.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
 
 #include "engine/actions/Action.h"
+#include "engine/base/Files.h"
 #include "engine/director/Transition.h"
 #include "engine/scene/Sprite.h"
 #include "tests/engine/CoreFixture.h"
+#include "tests/engine/PngBytes.h"
 
 namespace plumbrix_test {
 namespace {
@@ -222,6 +229,92 @@ TEST_F(DirectorTest, ResetDropsEverythingAndTheDefaultsComeBack) {
     EXPECT_EQ(director().getViewSize(), Size(640, 960));
     EXPECT_EQ(director().getRenderer(), nullptr);
     EXPECT_EQ(Ref::liveCount(), liveBefore);
+}
+
+// ---- a screen's pictures live while it does ----
+
+class DirectorPicturesTest : public DirectorTest {
+protected:
+    void SetUp() override {
+        DirectorTest::SetUp();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "plumbrix-director-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        root_ = pattern;
+        files::setAssetRoot(root_);
+        uint16_t shade = 0;
+        for (const char* file : {"a.png", "b.png", "c.png", "shared.png", "figure.png"}) {
+            shade = uint16_t(shade + 40);
+            namespace png = plumbrix_test::png;
+            png::Samples s(3, std::vector<std::vector<uint16_t>>(5, {shade, 20, 30, 255}));
+            std::ofstream(root_ + "/" + file, std::ios::binary)
+                << std::string(png::kSignature) + png::ihdr(5, 3, 8, png::kRgba) +
+                       png::idat(png::scanlines(s, 8, false)) + png::iend();
+        }
+    }
+    void TearDown() override {
+        DirectorTest::TearDown();
+        files::setAssetRoot(".");
+        std::filesystem::remove_all(root_);
+    }
+    /// A probe scene showing `files`.
+    Scene* pictured(const std::string& name, std::initializer_list<const char*> files,
+                    ProbeLayer** layer = nullptr) {
+        ProbeLayer* l = nullptr;
+        Scene* scene = probeScene(&events, name, &l);
+        for (const char* file : files) l->addChild(Sprite::create(file));
+        if (layer) *layer = l;
+        return scene;
+    }
+    static bool cached(const char* file) { return TextureCache::get().contains(file); }
+    std::string root_;
+};
+
+TEST_F(DirectorPicturesTest, ALeftScreensPicturesGoAtTheSwitchAndComeBackDecodedOnARevisit) {
+    // Like the patient figure: held outside every scene, shown by one after another.
+    RefPtr<Sprite> figure(Sprite::create("figure.png"));
+    ProbeLayer* layer = nullptr;
+    director().runWithScene(pictured("a", {"a.png", "shared.png"}, &layer));
+    layer->addChild(figure.get());
+    frames(1);
+    const std::vector<uint32_t> first = TextureCache::get().add("a.png")->pixels();
+
+    Scene* b = pictured("b", {"b.png", "shared.png"}, &layer);
+    figure->removeFromParent();
+    layer->addChild(figure.get());
+    director().replaceScene(b);
+    frames(1);
+    EXPECT_FALSE(cached("a.png"));
+    for (const char* kept : {"b.png", "shared.png", "figure.png"})
+        EXPECT_TRUE(cached(kept)) << kept;
+
+    director().replaceScene(pictured("a again", {"a.png"}));
+    frames(1);
+    EXPECT_FALSE(cached("b.png"));
+    EXPECT_FALSE(cached("shared.png"));
+    EXPECT_TRUE(cached("figure.png")) << "off every scene, still held";
+    ASSERT_TRUE(cached("a.png"));
+    EXPECT_EQ(TextureCache::get().add("a.png")->pixels(), first);
+}
+
+TEST_F(DirectorPicturesTest, APushedScreenKeepsItsPicturesAndAFadeKeepsTheOldOnesToItsEnd) {
+    director().runWithScene(pictured("a", {"a.png"}));
+    frames(1);
+    director().pushScene(pictured("b", {"b.png"}));
+    frames(1);
+    EXPECT_TRUE(cached("a.png")) << "the scene below the push is still held";
+    director().popScene();
+    frames(1);
+    EXPECT_TRUE(cached("a.png"));
+    EXPECT_FALSE(cached("b.png"));
+
+    director().replaceScene(TransitionFade::create(1, pictured("c", {"c.png"})));
+    frames(45);  // past the switch point: a is left, but the fade holds it until it ends
+    EXPECT_TRUE(cached("a.png"));
+    EXPECT_TRUE(cached("c.png"));
+    frames(20);
+    EXPECT_FALSE(cached("a.png"));
+    EXPECT_TRUE(cached("c.png"));
 }
 
 }  // namespace

@@ -420,4 +420,178 @@ TEST_F(TextureTest, DropObserverFreesHandlesOnClearAndWhenATextureDies) {
     EXPECT_EQ(dropped, std::vector<const Texture*>{own});
 }
 
+// ---- memory: decoding on workers, released pixels, dropping what nothing holds ----
+
+// A picture whose first row decodes and whose chunks are all whole and true, broken further in
+// (only a full decode finds it).
+std::string brokenPastTheFirstRow(bool badFilter) {
+    constexpr int kRows = 40;
+    png::Samples s(kRows, std::vector<std::vector<uint16_t>>(4, {10, 20, 30, 255}));
+    std::string raw = png::scanlines(s, 8, false);
+    const std::size_t rowBytes = 1 + 4 * 4;
+    if (badFilter)
+        raw[30 * rowBytes] = 7;  // no such filter
+    else
+        raw.resize(10 * rowBytes);  // the stream ends after ten rows
+    return std::string(png::kSignature) + png::ihdr(4, kRows, 8, png::kRgba) + png::idat(raw) +
+           png::iend();
+}
+
+class TextureMemoryTest : public TextureTest {
+protected:
+    void TearDown() override {
+        TextureCache::get().setDecodeThreads(threadsBefore);
+        TextureTest::TearDown();
+    }
+    const int threadsBefore = TextureCache::get().decodeThreads();
+};
+
+TEST_F(TextureMemoryTest, AddKnowsTheSizeAtOnceAndAWorkerDecodesThePixelsAsAddItselfWould) {
+    const Variant& v = kVariants[6];  // a palette picture with translucent tRNS
+    write("p.png", encode(v));
+    writePng("big.png", 640, 96, kFill, kCorner);
+    std::vector<std::vector<uint32_t>> inAdd;
+    for (int threads : {0, 2}) {
+        SCOPED_TRACE(threads);
+        TextureCache::get().clear();
+        TextureCache::get().setDecodeThreads(threads);
+        Texture* p = TextureCache::get().add("p.png");
+        Texture* big = TextureCache::get().add("big.png");
+        EXPECT_EQ(p->size(), eng::Size(kW, kH));
+        EXPECT_EQ(big->size(), eng::Size(640, 96));
+        EXPECT_EQ(big->hasPixels(), threads == 0) << "with workers, the pixels are on their way";
+        if (threads == 0) {
+            inAdd = {p->pixels(), big->pixels()};
+            continue;
+        }
+        EXPECT_EQ(big->pixels(), inAdd[1]);
+        EXPECT_EQ(p->pixels(), inAdd[0]);
+        EXPECT_TRUE(big->hasPixels());
+    }
+    EXPECT_TRUE(missing.empty());
+}
+
+TEST_F(TextureMemoryTest, ADecodeThatFailsLateReportsOnceWhenThePixelsAreAskedForAndShowsChecks) {
+    for (bool badFilter : {false, true}) {
+        SCOPED_TRACE(badFilter ? "bad filter" : "stream short");
+        const std::string file = badFilter ? "filter.png" : "short.png";
+        write(file, brokenPastTheFirstRow(badFilter));
+        // Decoded in add: refused on the spot, as the asset checker wants it.
+        TextureCache::get().setDecodeThreads(0);
+        EXPECT_EQ(TextureCache::get().add(file), TextureCache::get().placeholder());
+        EXPECT_EQ(reportsOf(file), 1);
+        TextureCache::get().clear();
+        eng::files::resetMissing();
+        missing.clear();
+
+        TextureCache::get().setDecodeThreads(1);
+        Texture* t = TextureCache::get().add(file);
+        EXPECT_FALSE(t->isPlaceholder()) << "add saw nothing wrong";
+        EXPECT_EQ(t->size(), eng::Size(4, 40));
+        EXPECT_EQ(reportsOf(file), 0);
+        EXPECT_EQ(t->pixelAt(0, 0), kMagenta);
+        EXPECT_EQ(t->pixelAt(3, 8), kBlack) << "the checks at its own size";
+        EXPECT_TRUE(t->isPlaceholder());
+        EXPECT_FALSE(TextureCache::get().contains(file));
+        (void)t->pixels();
+        t->releasePixels();
+        EXPECT_EQ(t->pixelAt(0, 0), kMagenta);
+        EXPECT_EQ(reportsOf(file), 1);
+        EXPECT_TRUE(logged({"'" + file + "'", badFilter ? "broken PNG" : "cut short",
+                            "placeholder, play goes on"}));
+    }
+}
+
+TEST_F(TextureMemoryTest, ReleasedPixelsComeBackIdenticalFromWhereTheyWereMade) {
+    writePng("pack.png", 7, 5, kFill, kCorner);
+    const std::vector<Color4B> tiffPixels = {kFill, kCorner, kCorner, kFill};
+    int made = 0;
+    auto dot = [&made] {
+        ++made;
+        return Texture::createFromPixels(2, 1, {Texture::packPixel(kCorner), 0}, "dot");
+    };
+    struct Case {
+        const char* name;
+        Texture* texture;
+    };
+    const Case cases[] = {
+        {"pack file", TextureCache::get().add("pack.png")},
+        {"png bytes", TextureCache::get().addFromBytes("png", encode(kVariants[0]))},
+        {"tiff bytes", TextureCache::get().addFromBytes("tiff", tiff(2, 2, tiffPixels, true))},
+        {"generated", TextureCache::get().addGenerated("dot", dot)},
+        {"placeholder", TextureCache::get().placeholder()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<uint32_t> before = c.texture->pixels();
+        c.texture->releasePixels();
+        EXPECT_FALSE(c.texture->hasPixels());
+        EXPECT_EQ(c.texture->pixels(), before);
+        EXPECT_TRUE(c.texture->hasPixels());
+    }
+    EXPECT_EQ(made, 2) << "the generator made the dot again";
+    EXPECT_TRUE(missing.empty());
+
+    // The only copy: nothing to make it again from.
+    Texture* given = Texture::createFromPixels(1, 1, {Texture::packPixel(kFill)}, "given");
+    given->releasePixels();
+    EXPECT_TRUE(given->hasPixels());
+    EXPECT_EQ(given->pixelAt(0, 0), kFill);
+
+    // The pack file gone (or swapped for another size) by the time it is needed again.
+    Texture* pack = cases[0].texture;
+    pack->releasePixels();
+    fs::remove(fs::path(root) / "pack.png");
+    EXPECT_EQ(pack->pixelAt(0, 0), kMagenta);
+    EXPECT_EQ(pack->size(), eng::Size(7, 5));
+    EXPECT_EQ(reportsOf("pack.png"), 1);
+    writePng("other.png", 7, 5);
+    writePng("other size.png", 3, 3);
+    Texture* other = TextureCache::get().add("other.png");
+    (void)other->pixels();
+    other->releasePixels();
+    fs::rename(fs::path(root) / "other size.png", fs::path(root) / "other.png");
+    EXPECT_EQ(other->pixelAt(0, 0), kMagenta);
+    EXPECT_TRUE(logged({"'other.png'", "changed size"}));
+}
+
+TEST_F(TextureMemoryTest, DropUnusedLetsGoOfWhatOnlyTheCacheHolds) {
+    std::vector<const Texture*> observed;
+    TextureCache::get().setDropObserver([&](Texture* t) {
+        observed.push_back(t);
+        t->rendererHandle = nullptr;
+    });
+    for (const char* file : {"held.png", "loose.png", "never drawn.png"})
+        writePng(file, 3, 2, kFill, kCorner);
+    TextureCache& cache = TextureCache::get();
+    eng::RefPtr<Texture> held = cache.add("held.png");
+    Texture* loose = cache.add("loose.png");
+    const std::vector<uint32_t> loosePixels = loose->pixels();
+    loose->rendererHandle = &observed;  // as if uploaded
+    cache.add("never drawn.png");       // its decode may still be pending
+    cache.add("absent.png");
+    Texture* dot =
+        cache.addGenerated("dot", [] { return Texture::createFromPixels(1, 1, {0}, "dot"); });
+    cache.addFromBytes("embedded", encode(kVariants[0]));
+    const std::size_t live = eng::Ref::liveCount();
+
+    EXPECT_EQ(cache.dropUnused(), 3u);
+    EXPECT_EQ(observed, std::vector<const Texture*>{loose}) << "its upload freed";
+    EXPECT_EQ(eng::Ref::liveCount(), live - 3);
+    for (const char* gone : {"loose.png", "never drawn.png", "embedded"})
+        EXPECT_FALSE(cache.contains(gone)) << gone;
+    EXPECT_TRUE(cache.contains("held.png"));
+    EXPECT_EQ(cache.addGenerated("dot", [] { return nullptr; }), dot);
+    EXPECT_EQ(cache.add("absent.png"), cache.placeholder()) << "the refusal is remembered";
+    EXPECT_EQ(reportsOf("absent.png"), 1);
+
+    // Asked for again, it is read and decoded again, to the same pixels.
+    Texture* again = cache.add("loose.png");
+    EXPECT_EQ(again->pixels(), loosePixels);
+    EXPECT_EQ(cache.dropUnused(), 1u);
+    held = nullptr;
+    EXPECT_EQ(cache.dropUnused(), 1u);
+    EXPECT_FALSE(cache.contains("held.png"));
+}
+
 }  // namespace
