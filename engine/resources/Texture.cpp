@@ -411,8 +411,12 @@ struct PendingDecode {
         std::string().swap(png);
         return d;
     }
+    bool done() {
+        std::lock_guard lock(mutex);
+        return state == State::Done;
+    }
     // On a worker: the decode, unless the main thread took it or it was dropped.
-    void runOnWorker() {
+    void run() {
         if (!claim()) return;
         Decoded d = decode();
         {
@@ -422,13 +426,6 @@ struct PendingDecode {
         }
         finished.notify_all();
     }
-    // On the main thread: the result, decoded here when no worker has begun it.
-    Decoded take() {
-        if (claim()) return decode();
-        std::unique_lock lock(mutex);
-        finished.wait(lock, [this] { return state == State::Done; });
-        return std::move(result);
-    }
     // A queued decode is skipped; one running finishes into nothing.
     void drop() {
         std::lock_guard lock(mutex);
@@ -436,7 +433,8 @@ struct PendingDecode {
     }
 };
 
-// The worker threads, taking queued decodes first come, first served.
+// The worker threads, taking queued work first come, first served: decodes, and freeing the
+// memory of dropped pictures (giving pages back costs the main thread milliseconds).
 class TextureCache::Decoder {
 public:
     explicit Decoder(int threads) {
@@ -457,39 +455,82 @@ public:
         }
         wake_.notify_all();
         for (std::thread& t : workers_) t.join();
+        // Decodes left queued are run where they are needed; the rest is only freeing.
+        tasks_.clear();
     }
     Decoder(const Decoder&) = delete;
     Decoder& operator=(const Decoder&) = delete;
 
-    void queue(std::shared_ptr<PendingDecode> job) {
+    void queue(std::function<void()> task) {
         {
             std::lock_guard lock(mutex_);
-            jobs_.push_back(std::move(job));
+            tasks_.push_back(std::move(task));
         }
         wake_.notify_one();
     }
+    // On the main thread, waiting for `job`: it takes queued work itself meanwhile (the frame
+    // needs the rest of the new screen's pictures too), then waits.
+    Decoded take(PendingDecode& job) {
+        if (job.claim()) return job.decode();
+        while (!job.done() && runOne()) {
+        }
+        std::unique_lock lock(job.mutex);
+        job.finished.wait(lock, [&job] { return job.state == PendingDecode::State::Done; });
+        return std::move(job.result);
+    }
 
 private:
+    bool runOne() {
+        std::function<void()> task;
+        {
+            std::lock_guard lock(mutex_);
+            if (tasks_.empty()) return false;
+            task = std::move(tasks_.front());
+            tasks_.pop_front();
+        }
+        task();
+        return true;
+    }
     void work() {
         for (;;) {
-            std::shared_ptr<PendingDecode> job;
+            std::function<void()> task;
             {
                 std::unique_lock lock(mutex_);
-                wake_.wait(lock, [this] { return stop_ || !jobs_.empty(); });
-                if (stop_) return;  // what is still queued is decoded where it is needed
-                job = std::move(jobs_.front());
-                jobs_.pop_front();
+                wake_.wait(lock, [this] { return stop_ || !tasks_.empty(); });
+                if (stop_) return;
+                task = std::move(tasks_.front());
+                tasks_.pop_front();
             }
-            job->runOnWorker();
+            task();
         }
     }
 
     std::mutex mutex_;
     std::condition_variable wake_;
-    std::deque<std::shared_ptr<PendingDecode>> jobs_;
+    std::deque<std::function<void()>> tasks_;
     bool stop_ = false;
     std::vector<std::thread> workers_;
 };
+
+namespace {
+
+// Without the cache's workers (none started, or the cache gone at exit): decoded here.
+Decoded takeAlone(PendingDecode& job) {
+    if (job.claim()) return job.decode();
+    std::unique_lock lock(job.mutex);
+    job.finished.wait(lock, [&job] { return job.state == PendingDecode::State::Done; });
+    return std::move(job.result);
+}
+
+void giveBackFreedPages() {
+#if defined(__GLIBC__)
+    // glibc keeps freed pages of its heaps: after each screen the game would hold the
+    // high-water mark of every screen before it, in pieces.
+    malloc_trim(0);
+#endif
+}
+
+}  // namespace
 
 // ---- Texture ----
 
@@ -539,7 +580,8 @@ void Texture::releasePixels() {
 void Texture::settle() const {
     std::shared_ptr<PendingDecode> job = std::move(pending_);
     pending_.reset();
-    Decoded d = job->take();
+    TextureCache::Decoder* workers = liveCache ? liveCache->decoder_.get() : nullptr;
+    Decoded d = workers ? workers->take(*job) : takeAlone(*job);
     adopt(std::move(d.pixels), d.why);
 }
 
@@ -668,7 +710,7 @@ Texture* TextureCache::deferred(const std::string& file, int width, int height, 
     Texture* texture = keep(file, width, height, {});
     texture->pending_ = std::make_shared<PendingDecode>(std::move(png), width, height);
     if (!decoder_) decoder_ = std::make_unique<Decoder>(threads_);
-    decoder_->queue(texture->pending_);
+    decoder_->queue([job = texture->pending_] { job->run(); });
     return texture;
 }
 
@@ -724,15 +766,23 @@ std::size_t TextureCache::dropUnused() {
             ++it;
         }
     }
+    if (going.empty()) return 0;
     // Out of the map before they go: observers may look at the cache.
-    for (RefPtr<Texture>& t : going) dropped(t.get());
+    std::vector<std::vector<uint32_t>> pixels;
+    for (RefPtr<Texture>& t : going) {
+        dropped(t.get());
+        pixels.push_back(std::move(t->pixels_));
+    }
     const std::size_t count = going.size();
     going.clear();
-#if defined(__GLIBC__)
-    // glibc keeps freed pages of its heaps: after each screen the game would hold the
-    // high-water mark of every screen before it, in pieces.
-    if (count > 0) malloc_trim(0);
-#endif
+    auto freeAll = [pixels = std::move(pixels)]() mutable {
+        pixels.clear();
+        giveBackFreedPages();
+    };
+    if (decoder_)
+        decoder_->queue(std::move(freeAll));
+    else
+        freeAll();
     return count;
 }
 
