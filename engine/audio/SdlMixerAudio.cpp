@@ -82,13 +82,20 @@ struct SdlMixerAudio::Impl {
         Mix_Music* music = nullptr;
     };
 
+    struct Effect {
+        Mix_Chunk* chunk = nullptr;  // nullptr: failed to decode, not tried again
+        unsigned long lastPlayed = 0;
+    };
+
     Config config;
     bool active = false;
     float musicVolume = 1.0f;
     float effectsVolume = 1.0f;
     std::optional<Limiter> limiter;
-    std::map<std::string, Mix_Chunk*> chunks;      // nullptr: failed to decode, not tried again
-    std::map<std::string, Music> musics;           // a node map: the bytes never move
+    std::map<std::string, Effect> chunks;  // decoded, or failed; let go ones are gone
+    std::size_t chunkBytes = 0;
+    unsigned long plays = 0;                       // the clock of lastPlayed
+    std::map<std::string, Music> musics;           // the one loaded, and those that failed
     std::vector<unsigned> channelIds;              // the effect id each channel last played
     std::unordered_map<unsigned, int> idChannels;  // only ids still current on their channel
     EffectIds ids;
@@ -99,7 +106,10 @@ struct SdlMixerAudio::Impl {
     void startLimiter();
     void close();
     Mix_Chunk* chunk(const std::string& file);
+    bool sounding(const Mix_Chunk* c) const;
+    void keepWithinBudget(const Mix_Chunk* keep);
     Mix_Music* music(const std::string& file);
+    void keepOnlyMusic(const std::string& file);
     int startChannel(Mix_Chunk* chunk, bool loop);
     int grow();
     unsigned issueId(int channel);
@@ -142,8 +152,8 @@ void SdlMixerAudio::Impl::close() {
     Mix_HaltChannel(-1);
     Mix_HaltMusic();
     Mix_SetPostMix(nullptr, nullptr);
-    for (auto& [file, c] : chunks) {
-        if (c) Mix_FreeChunk(c);
+    for (auto& [file, e] : chunks) {
+        if (e.chunk) Mix_FreeChunk(e.chunk);
     }
     for (auto& [file, m] : musics) {
         if (m.music) Mix_FreeMusic(m.music);
@@ -154,14 +164,46 @@ void SdlMixerAudio::Impl::close() {
 }
 
 Mix_Chunk* SdlMixerAudio::Impl::chunk(const std::string& file) {
-    auto [it, fresh] = chunks.emplace(file, nullptr);
-    if (!fresh) return it->second;
+    auto [it, fresh] = chunks.emplace(file, Effect{});
+    it->second.lastPlayed = ++plays;
+    if (!fresh) return it->second.chunk;
     std::optional<std::string> bytes = soundBytes(file);
     if (!bytes) return nullptr;
     // The chunk is decoded whole here, so the bytes may go when this returns.
-    it->second = Mix_LoadWAV_RW(memoryReader(*bytes), 1);
-    if (!it->second) files::reportMissing(file, Mix_GetError());
-    return it->second;
+    Mix_Chunk* c = Mix_LoadWAV_RW(memoryReader(*bytes), 1);
+    it->second.chunk = c;
+    if (!c) {
+        files::reportMissing(file, Mix_GetError());
+        return nullptr;
+    }
+    chunkBytes += c->alen;
+    keepWithinBudget(c);
+    return c;
+}
+
+// On a channel now, paused or not (only this thread starts channels, so one found idle stays so).
+bool SdlMixerAudio::Impl::sounding(const Mix_Chunk* c) const {
+    for (int channel = 0; channel < static_cast<int>(channelIds.size()); ++channel) {
+        if (Mix_Playing(channel) != 0 && Mix_GetChunk(channel) == c) return true;
+    }
+    return false;
+}
+
+// Lets go of the effects played longest ago, none that sounds and not `keep`, until the
+// decoded ones fit the budget again (or only sounding ones are left).
+void SdlMixerAudio::Impl::keepWithinBudget(const Mix_Chunk* keep) {
+    while (chunkBytes > config.effectMemoryBytes) {
+        auto oldest = chunks.end();
+        for (auto it = chunks.begin(); it != chunks.end(); ++it) {
+            const Effect& e = it->second;
+            if (!e.chunk || e.chunk == keep || sounding(e.chunk)) continue;
+            if (oldest == chunks.end() || e.lastPlayed < oldest->second.lastPlayed) oldest = it;
+        }
+        if (oldest == chunks.end()) return;
+        chunkBytes -= oldest->second.chunk->alen;
+        Mix_FreeChunk(oldest->second.chunk);
+        chunks.erase(oldest);
+    }
 }
 
 Mix_Music* SdlMixerAudio::Impl::music(const std::string& file) {
@@ -177,6 +219,20 @@ Mix_Music* SdlMixerAudio::Impl::music(const std::string& file) {
         m.bytes.clear();
     }
     return m.music;
+}
+
+// Frees every loaded music but `file`'s, halted first (the mixer streams from their bytes).
+// A music that failed stays remembered, so it is not read again.
+void SdlMixerAudio::Impl::keepOnlyMusic(const std::string& file) {
+    for (auto it = musics.begin(); it != musics.end();) {
+        if (it->first == file || !it->second.music) {
+            ++it;
+            continue;
+        }
+        Mix_HaltMusic();
+        Mix_FreeMusic(it->second.music);
+        it = musics.erase(it);
+    }
 }
 
 // Doubles the channels, up to the ceiling; the first new channel, or -1 when none was added.
@@ -244,6 +300,7 @@ bool SdlMixerAudio::active() const {
 void SdlMixerAudio::playMusic(const std::string& file, bool loop) {
     if (!impl_->active) return;
     Mix_Music* m = impl_->music(file);
+    impl_->keepOnlyMusic(file);  // only the music asked for stays loaded
     if (!m) {
         Mix_HaltMusic();  // the old music was asked to give way either way
         return;
@@ -343,6 +400,16 @@ bool SdlMixerAudio::effectPaused(unsigned id) const {
 
 int SdlMixerAudio::effectChannelCount() const {
     return static_cast<int>(impl_->channelIds.size());
+}
+
+std::size_t SdlMixerAudio::decodedEffectBytes() const {
+    return impl_->chunkBytes;
+}
+
+std::size_t SdlMixerAudio::musicBytes() const {
+    std::size_t bytes = 0;
+    for (const auto& [file, m] : impl_->musics) bytes += m.bytes.size();
+    return bytes;
 }
 
 }  // namespace eng

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -10,6 +11,11 @@ namespace eng {
 // Effects start on this many mixer channels; when all are busy they double, up to the ceiling.
 constexpr int kEffectChannels = 32;
 constexpr int kMaxEffectChannels = 256;
+// Decoded effects kept, in bytes (the mixer's float stereo: 350 KB a second of sound). The
+// busiest screen's effects (the cure station's, about 1.6 MB) stay decoded; beyond it the
+// effect played longest ago that is not sounding is let go, and decoded again (well under a
+// millisecond) when it is next played.
+constexpr std::size_t kEffectMemoryBytes = std::size_t(2) << 20;
 
 // The playing backend, on SDL_mixer: WAV and MP3 files, one music stream and effects on
 // mixer channels. Files are read through files::readAsset and decoded from memory. The mix is
@@ -17,6 +23,8 @@ constexpr int kMaxEffectChannels = 256;
 // at once. Without an audio device it logs one line and stays silent; a file that will not
 // decode is reported missing once and does not play. One instance at a time (SDL_mixer is
 // global); it opens and closes SDL's audio subsystem itself.
+// Memory: decoded effects are kept up to Config::effectMemoryBytes (see kEffectMemoryBytes),
+// and only the music that plays now is held (its file's bytes, which the mixer streams from).
 class SdlMixerAudio : public AudioBackend {
 public:
     struct Config {
@@ -26,6 +34,7 @@ public:
         int effectChannels = kEffectChannels;
         // When all this many are busy an effect does not play (reported once, returns 0).
         int maxEffectChannels = kMaxEffectChannels;
+        std::size_t effectMemoryBytes = kEffectMemoryBytes;
     };
 
     SdlMixerAudio();
@@ -59,6 +68,9 @@ public:
     bool effectPlaying(unsigned id) const;  // true while paused too
     bool effectPaused(unsigned id) const;
     int effectChannelCount() const;
+    // Bytes of decoded effects held now, and bytes held for music.
+    std::size_t decodedEffectBytes() const;
+    std::size_t musicBytes() const;
 
 private:
     struct Impl;

@@ -46,6 +46,7 @@ constexpr std::size_t kMaxInflateRatio = 1032;
 constexpr std::size_t kInflateSlack = 1024;
 // Blocks this big or bigger (a 180 x 180 picture) get a mapping of their own (see TextureCache()).
 constexpr int kOwnMappingBytes = 128 << 10;
+constexpr int kHeaps = 2;
 
 constexpr std::string_view kCutShort = "the PNG is cut short (an interrupted copy or download?)";
 constexpr std::string_view kBadChecksum = "a PNG chunk fails its checksum (the file is damaged)";
@@ -656,6 +657,9 @@ TextureCache::TextureCache() : threads_(defaultThreads()) {
     // then on pictures land in its heaps (one per decoding thread), whose freed pages it
     // keeps: the game would hold the high-water mark of every screen it has shown.
     mallopt(M_MMAP_THRESHOLD, kOwnMappingBytes);
+    // Each thread would get a heap of its own, each keeping its own leftovers (decoders'
+    // buffers, the sound thread's): the workers share one besides the main thread's.
+    mallopt(M_ARENA_MAX, kHeaps);
 #endif
 }
 
