@@ -154,8 +154,10 @@ std::string headerRefusal(std::string_view png) {
 // The chunks the decoder needs (the critical ones and tRNS), once every chunk up to IEND is
 // found whole and true to its checksum; "" with `why` otherwise. Text, colour profiles and
 // other side chunks are left out: nothing shows them, and a small one can inflate to far more
-// than the picture.
-std::string essentialChunks(std::string_view file, std::string& why) {
+// than the picture. `print` gets the kept chunks' lengths and CRCs mixed into one number.
+std::string essentialChunks(std::string_view file, std::string& why, uint64_t* print = nullptr) {
+    constexpr uint64_t kMix = 0x100000001b3;  // FNV's prime
+    uint64_t mixed = 0;
     std::string kept(kPngSignature);
     std::size_t at = kPngSignature.size();
     for (;;) {
@@ -174,8 +176,14 @@ std::string essentialChunks(std::string_view file, std::string& why) {
         }
         const std::string_view type = whole.substr(4, 4);
         const bool critical = (uint8_t(type[0]) & 0x20) == 0;  // upper-case first letter
-        if (critical || type == "tRNS") kept += whole;
-        if (type == "IEND") return kept;
+        if (critical || type == "tRNS") {
+            kept += whole;
+            mixed = (mixed ^ (uint64_t(bigEndian32(whole, 8 + length)) << 32 | length)) * kMix;
+        }
+        if (type == "IEND") {
+            if (print) *print = mixed;
+            return kept;
+        }
         at += whole.size();
     }
 }
@@ -215,6 +223,7 @@ struct Checked {
     std::string png;
     int width = 0, height = 0;
     std::string why;
+    uint64_t print = 0;  ///< what its chunks are (see essentialChunks)
 };
 
 Checked refusedPng(std::string why) {
@@ -235,10 +244,11 @@ int decodeFirstRow(spng_ctx* ctx, std::size_t rowBytes) {
 }
 
 // Every chunk whole and true to its CRC up to IEND, the header's claims believable, the first
-// row decoding: what add() checks before it hands the rest to a worker.
-Checked checkPng(std::string_view file) {
+// row decoding: what add() checks before it hands the rest to a worker. Chunks whose first row
+// decoded before (`decodedBefore`, their print then) need not decode it again.
+Checked checkPng(std::string_view file, std::optional<uint64_t> decodedBefore = std::nullopt) {
     Checked c;
-    c.png = essentialChunks(file, c.why);
+    c.png = essentialChunks(file, c.why, &c.print);
     if (c.png.empty()) return refusedPng(c.why);
     if (std::string lie = headerRefusal(c.png); !lie.empty()) return refusedPng(std::move(lie));
     SpngPtr ctx = limitedDecoder(c.png);
@@ -250,7 +260,8 @@ Checked checkPng(std::string_view file) {
     if (error) return refusedPng(spngError(error));
     if (size > kMaxDecodedBytes || size != std::size_t(header.width) * header.height * 4)
         return refusedPng(tooBig(header.width, header.height));
-    if (int bad = decodeFirstRow(ctx.get(), std::size_t(header.width) * 4))
+    const bool known = decodedBefore && *decodedBefore == c.print;
+    if (int bad = known ? 0 : decodeFirstRow(ctx.get(), std::size_t(header.width) * 4))
         return refusedPng(spngError(bad));
     c.width = int(header.width);
     c.height = int(header.height);
@@ -361,12 +372,13 @@ Decoded decodePicture(std::string_view bytes, bool tiffToo) {
 }
 
 // A pack file checked as a PNG (it is read here, on the main thread), or why it cannot be used.
-Checked checkPackPicture(const std::string& file) {
+Checked checkPackPicture(const std::string& file,
+                         std::optional<uint64_t> decodedBefore = std::nullopt) {
     std::string why;
     std::optional<std::string> bytes = files::readAsset(file, why, kMaxPictureBytes);
     if (!bytes) return refusedPng(std::move(why));
     if (!startsWith(*bytes, kPngSignature)) return refusedPng(notA("a PNG", *bytes));
-    return checkPng(*bytes);
+    return checkPng(*bytes, decodedBefore);
 }
 
 Decoded decodePackPicture(const std::string& file) {
@@ -674,8 +686,12 @@ Texture* TextureCache::add(const std::string& file) {
         if (d.pixels.empty()) return refused(file, d.why);
         return keep(file, d.width, d.height, std::move(d.pixels));
     }
-    Checked c = checkPackPicture(file);
+    auto before = firstRowsDecoded_.find(file);
+    Checked c = checkPackPicture(file, before == firstRowsDecoded_.end()
+                                           ? std::nullopt
+                                           : std::optional<uint64_t>(before->second));
     if (!c.why.empty()) return refused(file, c.why);
+    firstRowsDecoded_[file] = c.print;
     return deferred(file, c.width, c.height, std::move(c.png));
 }
 
@@ -755,6 +771,7 @@ void TextureCache::clear() {
     auto textures = std::move(textures_);
     textures_.clear();
     RefPtr<Texture> placeholder = std::move(placeholder_);
+    firstRowsDecoded_.clear();
     for (auto& [file, texture] : textures) dropped(texture.get());
     if (placeholder) dropped(placeholder.get());
 }

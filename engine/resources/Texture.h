@@ -162,6 +162,9 @@ private:
     std::function<void(Texture*)> dropObserver_;
     int threads_ = 0;
     std::unique_ptr<Decoder> decoder_;  ///< started on the first deferred decode
+    /// Pack pictures whose first row decoded, by a print of their chunks then: the same
+    /// chunks met again (a revisit) need not decode it again.
+    std::unordered_map<std::string, uint64_t> firstRowsDecoded_;
 };
 
 }  // namespace eng

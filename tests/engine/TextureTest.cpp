@@ -592,6 +592,12 @@ TEST_F(TextureMemoryTest, DropUnusedLetsGoOfWhatOnlyTheCacheHolds) {
     held = nullptr;
     EXPECT_EQ(cache.dropUnused(), 1u);
     EXPECT_FALSE(cache.contains("held.png"));
+
+    // Replaced meanwhile by one whose pixels are no deflate stream: checked afresh.
+    write("loose.png", std::string(png::kSignature) + png::ihdr(3, 2, 8, png::kRgba) +
+                           png::chunk("IDAT", "\x78\x9c\xff\xff\xff\xff garbled") + png::iend());
+    EXPECT_EQ(cache.add("loose.png"), cache.placeholder());
+    EXPECT_EQ(reportsOf("loose.png"), 1);
 }
 
 }  // namespace
