@@ -10,21 +10,35 @@
 //   up to IEND, the header's claims, the first row of pixels): the size is known at once and
 //   every report a pack can cause comes then. The pixels are decoded on a small pool of
 //   worker threads (setDecodeThreads), so a new screen's pictures decode side by side while
-//   the frame goes on.
+//   the frame goes on; the first pixels() of a picture waits for that one alone (and the
+//   main thread decodes queued pictures itself while it waits). A frame that draws a screen
+//   made in that same frame still waits for its largest picture; one a frame later (the
+//   chain's quick fades) finds them decoded.
 // - The cache lets go of a picture nothing else holds at dropUnused(), which the director
 //   calls after every scene switch (the new scene running, the old one released): a screen's
 //   pictures live while it does, and a revisit decodes them again. Anything holding a texture
 //   keeps it: the patient figure, which outlives scenes, frame sheets and fonts in their
-//   caches. The placeholder, the remembered refusals and generated textures stay.
+//   caches. The placeholder, the remembered refusals and generated textures stay. Freed
+//   pixels go back to the system on a worker (on glibc: big blocks get mappings of their
+//   own, and the heaps are trimmed after a drop; see TextureCache()).
 // - A renderer that holds a picture's pixels itself calls releasePixels() after uploading:
-//   the CPU copy goes, and pixels() makes it again on demand (a lost device re-uploads).
+//   the CPU copy goes, and pixels() makes it again on demand (see pixels() for the cost).
+//
+// The renderer's part (SdlRenderer):
+// - upload: pixels(), copy them to the device, then releasePixels(). pixels() may wait for a
+//   decode; after releasePixels() the reference it returned is gone.
+// - draws need nothing more from the texture while `version` is the one uploaded.
+// - a lost device (SDL_RENDER_DEVICE_RESET, SDL_RENDER_TARGETS_RESET, Android's context loss):
+//   upload again from pixels(), which decodes each released picture again from the pack
+//   file, on the main thread (a few milliseconds for a screen-sized picture), then release.
+// - the drop observer frees an upload when the cache lets its texture go.
 //
 // Threads: every call here is made on the main thread (the game's own). Workers only turn
-// bytes into pixels; results are taken on the main thread, so a run plays the same however
-// fast the workers are. A picture whose pixels turn out broken only when decoded (a deflate
-// stream damaged past its first row under true CRCs: a broken encoder, not a cut copy) is
-// reported when its pixels are first asked for, and shows the checks at its own size from
-// then on.
+// bytes into pixels (and free memory); results are taken on the main thread, so a run plays
+// the same however fast the workers are. A picture whose pixels turn out broken only when
+// decoded (a deflate stream damaged past its first row under true CRCs: a broken encoder, not
+// a cut copy) is reported when its pixels are first asked for, and shows the checks at its
+// own size from then on.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
