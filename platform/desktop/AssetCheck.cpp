@@ -382,6 +382,7 @@ void Checker::summary(const std::string& dir) const {
 }
 
 int Checker::run(const std::string& dir) {
+    eng::TextureCache::get().setDecodeThreads(0);  // each picture decoded whole as it is added
     eng::files::setAssetRoot(dir);
     listen();
     checkPictures();
