@@ -419,6 +419,9 @@ SdlRenderer::Face* SdlRenderer::faceFor(const Texture& texture, Pixels kind) {
     f.version = texture.version;
     f.round = -1;
     f.opaqueRects.clear();
+    // The software renderer's textures are read in place, so the CPU copy is not needed once
+    // uploaded (made again from the pack if a face or a lost renderer asks for it).
+    if (readable_ && kind == Pixels::AsIs) const_cast<Texture&>(texture).releasePixels();
     return &f;
 }
 
