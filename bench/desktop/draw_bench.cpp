@@ -40,6 +40,7 @@
 #include "engine/director/Director.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/SdlRenderer.h"
+#include "platform/desktop/FrameTimes.h"
 #include "platform/desktop/GameBinding.h"
 #include "platform/desktop/Host.h"
 #include "platform/desktop/NodeDump.h"
@@ -121,37 +122,12 @@ private:
 
 // ---- covered pixels ----
 
-using Polygon = std::vector<eng::Vec2>;
-
-Polygon clipEdge(const Polygon& in, int axis, float limit, bool below) {
-    auto coord = [axis](eng::Vec2 p) { return axis == 0 ? p.x : p.y; };
-    auto inside = [&](eng::Vec2 p) { return below ? coord(p) <= limit : coord(p) >= limit; };
-    Polygon out;
-    for (std::size_t i = 0; i < in.size(); ++i) {
-        eng::Vec2 a = in[i], b = in[(i + 1) % in.size()];
-        if (inside(a)) out.push_back(a);
-        if (inside(a) != inside(b))
-            out.push_back(a + (b - a) * ((limit - coord(a)) / (coord(b) - coord(a))));
-    }
-    return out;
-}
-
-// Target pixels a quad covers inside the box [x0, x1) x [y0, y1).
+// Target pixels a quad covers inside the box [x0, x1) x [y0, y1), counted as --frame-times
+// counts them.
 double covered(const eng::DrawQuad& q, const eng::AffineTransform& toTarget, const eng::Rect& box) {
-    if (q.color.a == 0 || q.size.width <= 0 || q.size.height <= 0) return 0;
-    const eng::AffineTransform m = toTarget * q.transform;
-    const float w = q.size.width, h = q.size.height;
-    Polygon p = {m.apply({0, 0}), m.apply({w, 0}), m.apply({w, h}), m.apply({0, h})};
-    p = clipEdge(p, 0, box.minX(), false);
-    p = clipEdge(p, 0, box.maxX(), true);
-    p = clipEdge(p, 1, box.minY(), false);
-    p = clipEdge(p, 1, box.maxY(), true);
-    double twice = 0;
-    for (std::size_t i = 0; i < p.size(); ++i) {
-        const eng::Vec2 &a = p[i], &b = p[(i + 1) % p.size()];
-        twice += double(a.x) * double(b.y) - double(b.x) * double(a.y);
-    }
-    return std::fabs(twice) / 2;
+    if (q.color.a == 0) return 0;
+    return desktop::coveredArea(q.size, toTarget * q.transform,
+                                {box.minX(), box.minY(), box.maxX(), box.maxY()});
 }
 
 // ---- one frame's drawing, kept ----
