@@ -321,9 +321,16 @@ std::vector<float> SdlMixerAudioTest::mixed(const std::function<void(SdlMixerAud
     start(*a);
     auto wanted = before + static_cast<uintmax_t>(rate * channels * sizeof(float) * seconds);
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (fs::file_size(out) < wanted && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::yield();
-    }
+    auto waitUntil = [&](const std::function<bool()>& done) {
+        while (!done() && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+    };
+    // The driver runs ahead of this thread by as much as the machine lets it, so the effects
+    // may begin well after `before`: wait until they have all been mixed, then for the last
+    // mixed buffers to reach the file, and keep everything written since `before`.
+    waitUntil([&] { return fs::file_size(out) >= wanted && Mix_Playing(-1) == 0; });
+    constexpr uintmax_t kLastBuffers = 64 * 1024;
+    const uintmax_t settled = fs::file_size(out) + kLastBuffers;
+    waitUntil([&] { return fs::file_size(out) >= settled; });
     a.reset();  // closes the device and the file
     uintmax_t size = fs::file_size(out);
     EXPECT_GE(size, wanted) << "the disk audio driver wrote only " << size << " bytes in 5 s";
