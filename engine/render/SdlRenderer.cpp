@@ -41,7 +41,8 @@ constexpr std::size_t kFaceCount = 3;
 // left in a texture after its renderer went away still points at memory that says whose it
 // is (the owner is checked on every use). The uploads of one texture by several renderers
 // (a window's and a screenshot's, a benchmark's) hang in a chain from the texture's handle.
-struct SdlRenderer::Upload {
+// clang-tidy 14 reports the loop counter of the implicit copy of `faces` as a reserved name.
+struct SdlRenderer::Upload {  // NOLINT(bugprone-reserved-identifier)
     const Texture* owner = nullptr;
     const SdlRenderer* renderer = nullptr;
     Upload* next = nullptr;  ///< another renderer's upload of the same texture
