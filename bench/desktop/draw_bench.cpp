@@ -72,6 +72,7 @@ constexpr std::array kShortcutRows = {
     ShortcutRow{"culling", &Shortcuts::cull},
     ShortcutRow{"own blender", &Shortcuts::spans},
     ShortcutRow{"round upright", &Shortcuts::unturnRound},
+    ShortcutRow{"edge stretches", &Shortcuts::edgeStretches},
 };
 
 // ---- the baseline: SDL's plain blend ----

@@ -652,8 +652,79 @@ void SdlRenderer::drawUpright(const DrawQuad& q, Face& f, Color4B color, const S
     } else {
         settleClear();
     }
+    if (shortcuts_.edgeStretches && readable_ && drawEdgeStretch(f, color, at, src)) {
+        ++counts_.edgeStretches;
+        return;
+    }
     setMods(f, color);
     SDL_RenderCopyF(renderer_, f.sdl, &src, &dst);
+}
+
+// A copy stretched past the target's edge, SDL's software renderer stretches whole into a
+// new picture of the copy's size (allocated and cleared for each copy, page by page for a
+// screen-sized one) and then copies or blends that. Here only the part that shows is
+// stretched, with the same sampling, straight into the target for a plain copy, or into a
+// buffer kept between copies that SDL's own blit then blends: the very same pixels. False
+// for any other copy, and for a modulated one (SDL's second step would modulate it).
+bool SdlRenderer::drawEdgeStretch(Face& f, Color4B color, const SDL_Rect& at, const SDL_Rect& src) {
+    const bool plain = (color.r & color.g & color.b & color.a) == 255;
+    const bool blended = f.blend == SDL_BLENDMODE_BLEND;
+    if (!plain || (!blended && f.blend != SDL_BLENDMODE_NONE)) return false;
+    const SDL_Rect target{0, 0, targetW_, targetH_};
+    if ((src.w == at.w && src.h == at.h) || contains(target, at) || at.w <= 0 || at.h <= 0)
+        return false;
+    const SDL_Rect clip = clipRect();
+    SDL_Rect shown;
+    if (!SDL_IntersectRect(&at, &clip, &shown)) return true;
+    void* pixels = nullptr;
+    int pitch = 0;
+    SDL_RenderFlush(renderer_);  // what is queued goes first
+    if (SDL_LockTexture(f.sdl, nullptr, &pixels, &pitch) != 0) return false;
+    const auto* source = static_cast<const uint32_t*>(pixels);
+    spans::Copy copy{{src.x, src.y, src.w, src.h},
+                     {at.x, at.y, at.w, at.h},
+                     {shown.x, shown.y, shown.w, shown.h}};
+    if (!blended) {
+        spans::stretch({static_cast<uint32_t*>(surface_->pixels), surface_->pitch / 4}, source,
+                       pitch / 4, copy);
+    } else {
+        blendStretched(source, pitch / 4, copy, shown);
+    }
+    SDL_UnlockTexture(f.sdl);
+    return true;
+}
+
+// The shown part of a stretched copy, stretched into the buffer and blended by SDL's blit.
+void SdlRenderer::blendStretched(const uint32_t* source, int pitch, spans::Copy copy,
+                                 const SDL_Rect& shown) {
+    stretched_.resize(std::size_t(shown.w) * std::size_t(shown.h));
+    copy.dest.x -= shown.x;
+    copy.dest.y -= shown.y;
+    copy.clip = {0, 0, shown.w, shown.h};
+    spans::stretch({stretched_.data(), shown.w}, source, pitch, copy);
+    SDL_Surface* part = SDL_CreateRGBSurfaceWithFormatFrom(stretched_.data(), shown.w, shown.h, 32,
+                                                           shown.w * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (!part) return;
+    SDL_SetSurfaceBlendMode(part, SDL_BLENDMODE_BLEND);
+    // The renderer keeps the surface's clip as it last set it: blit inside `shown` only.
+    SDL_Rect kept;
+    SDL_GetClipRect(surface_, &kept);
+    SDL_SetClipRect(surface_, &shown);
+    SDL_Rect to = shown;
+    SDL_BlitSurface(part, nullptr, surface_, &to);
+    SDL_SetClipRect(surface_, &kept);
+    SDL_FreeSurface(part);
+}
+
+SDL_Rect SdlRenderer::clipRect() const {
+    const SDL_Rect target{0, 0, targetW_, targetH_};
+    SDL_Rect clip = target;
+    if (!clips_.empty()) {
+        const Clip& c = clips_.back();
+        const SDL_Rect r{c.x, c.y, c.w, c.h};
+        if (!SDL_IntersectRect(&r, &target, &clip)) clip = SDL_Rect{0, 0, 0, 0};
+    }
+    return clip;
 }
 
 // The copies SDL's software renderer would blend with its generic per-pixel loops, blended
@@ -671,12 +742,7 @@ bool SdlRenderer::drawSpans(Face& f, Color4B color, const SDL_FRect& dst, const 
     const bool scaled = src.w != at.w || src.h != at.h;
     if (mode == spans::Mode::Blend && !modulated && !scaled) return false;
     const SDL_Rect target{0, 0, targetW_, targetH_};
-    SDL_Rect clip = target;
-    if (!clips_.empty()) {
-        const Clip& c = clips_.back();
-        SDL_Rect r{c.x, c.y, c.w, c.h};
-        SDL_IntersectRect(&r, &target, &clip);
-    }
+    const SDL_Rect clip = clipRect();
     if (scaled) {
         // Stretched past the target's edge, SDL stretches into a picture of its own first and
         // copies that with its fast loop when there is nothing to modulate; stretched across a

@@ -13,7 +13,8 @@
 // the clear under an opaque picture that covers the target is left out, quads wholly outside
 // the target or clip are not sent, a round picture is not turned, and into its offscreen
 // surface the tinted, faded, stretched and additive copies are blended by its own loops
-// (SpanBlend.h) instead of SDL's generic ones.
+// (SpanBlend.h) instead of SDL's generic ones, and a plain copy stretched past the edge is
+// stretched only where it shows (SDL stretches all of it into a picture made for the copy).
 // SDL's types are only declared here, so including this header pulls in no SDL header.
 #include <cstddef>
 #include <cstdint>
@@ -23,6 +24,7 @@
 #include <vector>
 
 #include "engine/render/Renderer.h"
+#include "engine/render/SpanBlend.h"
 
 struct SDL_FRect;
 struct SDL_Rect;
@@ -44,6 +46,7 @@ public:
         std::size_t culled = 0;         ///< quads wholly outside the target or clip
         std::size_t clearsSkipped = 0;  ///< frames whose first quad covered the target opaquely
         std::size_t uploads = 0;        ///< pictures uploaded (new, or changed)
+        std::size_t edgeStretches = 0;  ///< plain copies stretched past the edge, by the renderer
     };
 
     /// The work the renderer saves, each on by default; benchmarks turn them off to measure
@@ -56,7 +59,9 @@ public:
         bool cull = true;              ///< quads wholly outside the target or clip not sent
         bool spans = true;             ///< offscreen: tinted, faded, stretched, added copies
         bool unturnRound = true;       ///< a round picture's turn left out
-        static Shortcuts none() { return {false, false, false, false, false}; }
+        bool edgeStretches = true;     ///< offscreen: a plain copy stretched past the edge
+                                       ///< stretched only where it shows
+        static Shortcuts none() { return {false, false, false, false, false, false}; }
     };
 
     /// A renderer for the window (vsync'd when the driver can); nullptr with `error`.
@@ -113,6 +118,10 @@ private:
     void drawUpright(const DrawQuad& q, Face& f, Color4B color, const SDL_FRect& dst);
     void setMods(Face& f, Color4B color);
     bool drawSpans(Face& f, Color4B color, const SDL_FRect& dst, const SDL_Rect& src);
+    bool drawEdgeStretch(Face& f, Color4B color, const SDL_Rect& at, const SDL_Rect& src);
+    void blendStretched(const uint32_t* source, int pitch, spans::Copy copy, const SDL_Rect& shown);
+    /// The target's part the innermost clip leaves (all of it without one), in target pixels.
+    SDL_Rect clipRect() const;
     void drawTriangles(const DrawQuad& q, const AffineTransform& m, Face* f, Color4B color);
     bool outside(const DrawQuad& q, const AffineTransform& m) const;
     bool isOpaque(Face& f, const SDL_Rect& src, const Texture& texture);
@@ -138,6 +147,7 @@ private:
     Shortcuts shortcuts_;
     Counts counts_;
     std::vector<Upload*> uploads_;
+    std::vector<uint32_t> stretched_;  ///< blendStretched's buffer, kept between copies
     bool composes_[4] = {};  ///< by Blend: the renderer takes the pair's composed blend mode
 };
 

@@ -94,36 +94,63 @@ inline int sample(int i, int length, int steps) {
     return int((step / 2 + uint32_t(i) * step) >> 16);
 }
 
+// The copy's destination clipped, and the source column of each of its pixels.
+struct Spans {
+    int x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+    const uint32_t* cols = nullptr;
+    bool empty() const { return x0 >= x1 || y0 >= y1; }
+};
+
+Spans spansOf(const Copy& c) {
+    Spans s{std::max(c.dest.x, c.clip.x), std::min(c.dest.x + c.dest.w, c.clip.x + c.clip.w),
+            std::max(c.dest.y, c.clip.y), std::min(c.dest.y + c.dest.h, c.clip.y + c.clip.h)};
+    if (s.empty()) return s;
+    // Kept between copies: a frame makes hundreds of small ones.
+    static thread_local std::vector<uint32_t> cols;
+    cols.resize(std::size_t(s.x1 - s.x0));
+    for (int x = s.x0; x < s.x1; ++x)
+        cols[std::size_t(x - s.x0)] =
+            uint32_t(c.source.x + sample(x - c.dest.x, c.source.w, c.dest.w));
+    s.cols = cols.data();
+    return s;
+}
+
+const uint32_t* sourceRow(const Copy& c, int y, const uint32_t* source, int sourcePitch) {
+    const int sy = c.source.y + sample(y - c.dest.y, c.source.h, c.dest.h);
+    return source + std::ptrdiff_t(sy) * sourcePitch;
+}
+
 }  // namespace
 
 void draw(Pixels target, const uint32_t* source, int sourcePitch, const Copy& c) {
-    const int x0 = std::max(c.dest.x, c.clip.x),
-              x1 = std::min(c.dest.x + c.dest.w, c.clip.x + c.clip.w);
-    const int y0 = std::max(c.dest.y, c.clip.y),
-              y1 = std::min(c.dest.y + c.dest.h, c.clip.y + c.clip.h);
-    if (x0 >= x1 || y0 >= y1) return;
-    // Kept between copies: a frame makes hundreds of small ones.
-    static thread_local std::vector<uint32_t> cols;
-    cols.resize(std::size_t(x1 - x0));
-    for (int x = x0; x < x1; ++x)
-        cols[std::size_t(x - x0)] =
-            uint32_t(c.source.x + sample(x - c.dest.x, c.source.w, c.dest.w));
+    const Spans s = spansOf(c);
+    if (s.empty()) return;
     const Mod m{c.r, c.g, c.b, c.a};
-    for (int y = y0; y < y1; ++y) {
-        const int sy = c.source.y + sample(y - c.dest.y, c.source.h, c.dest.h);
-        const uint32_t* src = source + std::ptrdiff_t(sy) * sourcePitch;
+    for (int y = s.y0; y < s.y1; ++y) {
+        const uint32_t* src = sourceRow(c, y, source, sourcePitch);
         // A pixel whose alpha the fade takes to 0 leaves the target as it is: the row's clear
         // ends are not blended.
-        auto clear = [&](int i) { return (src[cols[std::size_t(i)]] >> 24) * m.a < 255; };
-        int first = 0, last = x1 - x0;
+        auto clear = [&](int i) { return (src[s.cols[i]] >> 24) * m.a < 255; };
+        int first = 0, last = s.x1 - s.x0;
         while (first < last && clear(first)) ++first;
         while (last > first && clear(last - 1)) --last;
         if (first == last) continue;
-        uint32_t* dst = target.data + std::ptrdiff_t(y) * target.pitch + x0 + first;
+        uint32_t* dst = target.data + std::ptrdiff_t(y) * target.pitch + s.x0 + first;
         if (c.mode == Mode::Blend)
-            row<Mode::Blend>(dst, src, cols.data() + first, last - first, m);
+            row<Mode::Blend>(dst, src, s.cols + first, last - first, m);
         else
-            row<Mode::Add>(dst, src, cols.data() + first, last - first, m);
+            row<Mode::Add>(dst, src, s.cols + first, last - first, m);
+    }
+}
+
+void stretch(Pixels target, const uint32_t* source, int sourcePitch, const Copy& c) {
+    const Spans s = spansOf(c);
+    if (s.empty()) return;
+    const int n = s.x1 - s.x0;
+    for (int y = s.y0; y < s.y1; ++y) {
+        const uint32_t* src = sourceRow(c, y, source, sourcePitch);
+        uint32_t* dst = target.data + std::ptrdiff_t(y) * target.pitch + s.x0;
+        for (int i = 0; i < n; ++i) dst[i] = src[s.cols[i]];
     }
 }
 

@@ -36,4 +36,9 @@ struct Copy {
 /// Draws `copy` of `source` into `target`, clipped to copy.clip.
 void draw(Pixels target, const uint32_t* source, int sourcePitch, const Copy& copy);
 
+/// Writes the pixels of `copy`'s source stretched to copy.dest into `target` as they are (no
+/// tint, fade or blend: copy.mode and the colour are not read), clipped to copy.clip, with
+/// the sampling above.
+void stretch(Pixels target, const uint32_t* source, int sourcePitch, const Copy& copy);
+
 }  // namespace eng::spans

@@ -1089,6 +1089,50 @@ TEST_F(ShortcutsTest, TheOwnBlenderDrawsWhatSdlDraws) {
     }
 }
 
+TEST_F(ShortcutsTest, APlainCopyStretchedPastTheEdgeIsStretchedWhereItShows) {
+    eng::RefPtr<eng::Texture> b = busy(50, 40), opaque = busy(64, 96, 255);
+    struct Case {
+        const char* what;
+        eng::DrawQuad quad;
+        std::vector<eng::Rect> clips;
+        bool own;
+    };
+    const Case cases[] = {
+        {"blended, past the left edge", quadOf(b.get(), eng::Rect(-30.5f, 100, 90, 70)), {}, true},
+        {"blended, past the top and right", quadOf(b.get(), eng::Rect(600, 930, 97, 53)), {}, true},
+        {"shrunk past the bottom", quadOf(b.get(), eng::Rect(200, -11.3f, 31, 23)), {}, true},
+        {"opaque, past every edge",
+         quadOf(opaque.get(), eng::Rect(-13, -7.5f, 667, 981)),
+         {},
+         true},
+        {"opaque, a backdrop one pixel over",
+         quadOf(opaque.get(), eng::Rect(0, 0, 641, 960)),
+         {},
+         true},
+        {"blended past the edge, inside a clip",
+         quadOf(b.get(), eng::Rect(-20, 100, 90, 70)),
+         {eng::Rect(10, 90, 40, 50)},
+         true},
+        {"opaque past the edge, across a clip",
+         quadOf(opaque.get(), eng::Rect(-20, 100, 90, 70)),
+         {eng::Rect(0, 120, 30, 20)},
+         true},
+        // SDL's own: modulated (its second step modulates), unstretched, or inside the target.
+        {"faded past the edge",
+         quadOf(opaque.get(), eng::Rect(-20, 100, 90, 70), {255, 255, 255, 200}),
+         {},
+         false},
+        {"unstretched past the edge", quadOf(b.get(), eng::Rect(-20, 100, 50, 40)), {}, false},
+        {"stretched inside", quadOf(opaque.get(), eng::Rect(20, 100, 90, 70)), {}, false},
+    };
+    for (const Case& c : cases) {
+        Frame f{{quadOf(backdrop.get(), eng::Rect(0, 0, 640, 960)), c.quad}, c.clips};
+        EXPECT_EQ(difference(f), 0) << c.what;
+        EXPECT_EQ(with->counts().edgeStretches, c.own ? 1u : 0u) << c.what;
+        EXPECT_EQ(without->counts().edgeStretches, 0u) << c.what;
+    }
+}
+
 // SDL turns a picture by sampling it at the nearest pixel, so the turned picture is itself up
 // to a pixel off; drawn upright instead, a round picture differs from it by at most its change
 // between two neighbouring pixels (times the quad's opacity), and a rounding.
