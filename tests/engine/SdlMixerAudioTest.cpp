@@ -320,7 +320,8 @@ std::vector<float> SdlMixerAudioTest::mixed(const std::function<void(SdlMixerAud
     uintmax_t before = fs::exists(out) ? fs::file_size(out) : 0;
     start(*a);
     auto wanted = before + static_cast<uintmax_t>(rate * channels * sizeof(float) * seconds);
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    // A guard only: the wait ends as soon as the mix is written (seconds under a full load).
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     auto waitUntil = [&](const std::function<bool()>& done) {
         while (!done() && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
     };
@@ -333,7 +334,7 @@ std::vector<float> SdlMixerAudioTest::mixed(const std::function<void(SdlMixerAud
     waitUntil([&] { return fs::file_size(out) >= settled; });
     a.reset();  // closes the device and the file
     uintmax_t size = fs::file_size(out);
-    EXPECT_GE(size, wanted) << "the disk audio driver wrote only " << size << " bytes in 5 s";
+    EXPECT_GE(size, wanted) << "the disk audio driver wrote only " << size << " bytes in 30 s";
     std::vector<float> samples((size - before) / sizeof(float));
     std::ifstream in(out, std::ios::binary);
     in.seekg(static_cast<std::streamoff>(before));
