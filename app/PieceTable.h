@@ -17,10 +17,13 @@
 // after its child, or when a member's type cannot hold what its row makes (a sprite member
 // on a particle row). A row that is inserted without its binding shifts every later binding
 // off its row, which the order check catches.
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <string>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
@@ -342,6 +345,29 @@ std::array<eng::Node*, N> build(Owner& owner, eng::Node& layer, const std::array
         if (after) after(row.id, *node);
     }
     return built;
+}
+
+/// The picture files a piece of `row` loads for `patient` (0: either, so both where they
+/// differ), added to `files` once each: a File or Given row's ".png" image. What a screen's
+/// rows name is what its coming can decode ahead (frame sheets and emitters load their own).
+template <class Id>
+void addPictureFiles(const Row<Id>& row, int patient, std::vector<std::string>& files) {
+    if (row.source != Source::File && row.source != Source::Given) return;
+    auto take = [&files](const char* image) {
+        if (!image || !std::string_view(image).ends_with(".png")) return;
+        if (std::find(files.begin(), files.end(), image) == files.end()) files.emplace_back(image);
+    };
+    if (patient == 0) {
+        take(row.image);
+        take(row.image2);
+    } else {
+        take(row.imageFor(patient));
+    }
+}
+template <class Id, std::size_t N>
+void addPictureFiles(const std::array<Row<Id>, N>& rows, int patient,
+                     std::vector<std::string>& files) {
+    for (const Row<Id>& row : rows) addPictureFiles(row, patient, files);
 }
 
 }  // namespace plumbrix::pieces

@@ -1,48 +1,92 @@
 #include "chain/Screens.h"
 
 #include <array>
+#include <string>
+#include <vector>
 
 #include "engine/base/Assert.h"
+#include "engine/resources/Texture.h"
+#include "minigames/CapsuleBoard.h"
 #include "minigames/CapsuleGame.h"
 #include "minigames/GermsLayer.h"
+#include "minigames/GermsLayout.h"
+#include "minigames/LiceLayout.h"
 #include "minigames/LiceMiniGame.h"
+#include "screens/GDPRLayout.h"
 #include "screens/GDPRScene.h"
+#include "screens/LastLayout.h"
 #include "screens/LastScene.h"
+#include "screens/MainMenuLayout.h"
 #include "screens/MainMenuScene.h"
+#include "screens/SelectionLayout.h"
 #include "screens/SelectionScene.h"
+#include "stations/cure/BandigeLayout.h"
 #include "stations/cure/BandigeScene.h"
+#include "stations/cure/CureLayout.h"
 #include "stations/cure/CureScene.h"
+#include "stations/hair/HairChangeLayout.h"
 #include "stations/hair/HairChangeScene.h"
+#include "stations/hair/HairCuttingLayout.h"
 #include "stations/hair/HairCuttingScene.h"
+#include "stations/hair/HairDotingLayout.h"
 #include "stations/hair/HairDotingScene.h"
+#include "stations/hair/HairOilLayout.h"
 #include "stations/hair/HairOilScene.h"
+#include "stations/hair/HairTransplantLayout.h"
 #include "stations/hair/HairTransplantScene.h"
 
 namespace plumbrix {
 namespace {
 
+using Files = std::vector<std::string>;
+
 struct ScreenRow {
     ScreenId id;
     eng::Scene* (*make)();
+    /// The screen the chain goes on to from this one, whose pictures decode ahead while this
+    /// one plays; Count for none (the consent screen's menu is made with it).
+    ScreenId ahead;
+    /// The pictures the screen's own rows load, for `patient` (0: either).
+    void (*pictures)(int patient, Files& files);
 };
+
+template <const auto& Rows>
+void rowsOf(int patient, Files& files) {
+    pieces::addPictureFiles(Rows, patient, files);
+}
+
+void capsuleBoard(int patient, Files& files) {
+    for (const pieces::Piece* p : {&capsule::kBackground, &capsule::kLines})
+        pieces::addPictureFiles(*p, patient, files);
+}
+
+void liceBoard(int patient, Files& files) {
+    pieces::addPictureFiles(lice::kBackground, patient, files);
+}
+
+void consentBoard(int patient, Files& files) {
+    pieces::addPictureFiles(consent::kPopup, patient, files);
+}
 
 // clang-format off
 constexpr std::array<ScreenRow, std::size_t(ScreenId::Count)> kScreens{{
     // Launch's consent screen: account tag 1, leading to a main menu built (and set up) now.
-    {ScreenId::GDPR,           [] { return GDPRScene::createScene(1, makeScene(ScreenId::MainMenu)); }},
-    {ScreenId::MainMenu,       [] { return MainMenuScene::createScene(); }},
-    {ScreenId::Selection,      [] { return SelectionScene::createScene(); }},
-    {ScreenId::Cure,           [] { return CureScene::createScene(); }},
-    {ScreenId::LiceHunt,       [] { return LiceMiniGame::createScene(); }},
-    {ScreenId::Germs,          [] { return GermsLayer::createScene(); }},
-    {ScreenId::Bandage,        [] { return BandigeScene::createScene(); }},
-    {ScreenId::HairCutting,    [] { return HairCuttingScene::createScene(); }},
-    {ScreenId::HairDoting,     [] { return HairDotingScene::createScene(); }},
-    {ScreenId::HairTransplant, [] { return HairTransplantScene::createScene(); }},
-    {ScreenId::HairOil,        [] { return HairOilScene::createScene(); }},
-    {ScreenId::Capsule,        [] { return CapsuleGame::createScene(); }},
-    {ScreenId::HairChange,     [] { return HairChangeScene::createScene(); }},
-    {ScreenId::Last,           [] { return LastScene::createScene(); }},
+    {ScreenId::GDPR,           [] { return GDPRScene::createScene(1, makeScene(ScreenId::MainMenu)); },
+     ScreenId::Count, consentBoard},
+    {ScreenId::MainMenu,       [] { return MainMenuScene::createScene(); },       ScreenId::Selection,      rowsOf<mainmenu::kParts>},
+    {ScreenId::Selection,      [] { return SelectionScene::createScene(); },      ScreenId::Cure,           rowsOf<selection::kParts>},
+    // The lice hunt is patient 2's, between two visits of the cure station.
+    {ScreenId::Cure,           [] { return CureScene::createScene(); },           ScreenId::Germs,          rowsOf<cure::kParts>},
+    {ScreenId::LiceHunt,       [] { return LiceMiniGame::createScene(); },        ScreenId::Count,          liceBoard},
+    {ScreenId::Germs,          [] { return GermsLayer::createScene(); },          ScreenId::Bandage,        rowsOf<germs::kParts>},
+    {ScreenId::Bandage,        [] { return BandigeScene::createScene(); },        ScreenId::HairCutting,    rowsOf<bandage::kParts>},
+    {ScreenId::HairCutting,    [] { return HairCuttingScene::createScene(); },    ScreenId::HairDoting,     rowsOf<haircut::kRows>},
+    {ScreenId::HairDoting,     [] { return HairDotingScene::createScene(); },     ScreenId::HairTransplant, rowsOf<hairdots::kParts>},
+    {ScreenId::HairTransplant, [] { return HairTransplantScene::createScene(); }, ScreenId::HairOil,        rowsOf<transplant::kParts>},
+    {ScreenId::HairOil,        [] { return HairOilScene::createScene(); },        ScreenId::Capsule,        rowsOf<oil::kParts>},
+    {ScreenId::Capsule,        [] { return CapsuleGame::createScene(); },         ScreenId::HairChange,     capsuleBoard},
+    {ScreenId::HairChange,     [] { return HairChangeScene::createScene(); },     ScreenId::Last,           rowsOf<hairchange::kParts>},
+    {ScreenId::Last,           [] { return LastScene::createScene(); },           ScreenId::Selection,      rowsOf<closing::kParts>},
 }};
 // clang-format on
 
@@ -51,7 +95,8 @@ constexpr std::array<ScreenRow, std::size_t(ScreenId::Count)> kScreens{{
 constexpr bool screensInOrder() {
     for (std::size_t i = 0; i < kScreens.size(); ++i) {
         const ScreenRow& row = kScreens[i];
-        if (row.id != ScreenId(i) || screenName(row.id).empty() || !row.make) return false;
+        if (row.id != ScreenId(i) || screenName(row.id).empty() || !row.make || !row.pictures)
+            return false;
     }
     return true;
 }
@@ -63,12 +108,32 @@ constexpr auto kTour = [] {
     return tour;
 }();
 
+// The patient of the screens to come; the selection screen shows either as the child picks,
+// so both its pictures come ahead.
+int aheadPatient(ScreenId next) {
+    return next == ScreenId::Selection ? 0 : SelectionScene::characterselected;
+}
+
 }  // namespace
 
 eng::Scene* makeScene(ScreenId id) {
     const auto i = std::size_t(id);
     ENG_ASSERT(i < kScreens.size(), "makeScene takes a screen of the chain");
-    return i < kScreens.size() ? kScreens[i].make() : nullptr;
+    if (i >= kScreens.size()) return nullptr;
+    eng::Scene* scene = kScreens[i].make();
+    // The screen holds what it uses of its pictures decoded ahead; on to the next one's.
+    eng::TextureCache& cache = eng::TextureCache::get();
+    cache.letGoAhead(int(id));
+    if (const ScreenId next = kScreens[i].ahead; next != ScreenId::Count)
+        cache.decodeAhead(int(next), picturesOf(next, aheadPatient(next)));
+    return scene;
+}
+
+std::vector<std::string> picturesOf(ScreenId id, int patient) {
+    const auto i = std::size_t(id);
+    Files files;
+    if (i < kScreens.size()) kScreens[i].pictures(patient, files);
+    return files;
 }
 
 std::span<const ScreenId> tourScreens() {

@@ -211,6 +211,8 @@ void Director::drawScene() {
     if (!renderer_) return;
     renderer_->beginFrame();
     if (running_) running_->visit(*renderer_, AffineTransform::identity());
+    // The coming screen's pictures, one a frame: read, then uploaded once decoded.
+    if (const Texture* ready = TextureCache::get().stepAhead()) renderer_->prepare(*ready);
     renderer_->endFrame();
 }
 

@@ -45,6 +45,10 @@ public:
     /// Covers the whole target with a colour (transitions).
     virtual void fillScreen(Color4B color) = 0;
     virtual void endFrame() = 0;
+    /// Gets `texture` ready to draw before any quad of it comes (a picture of the coming
+    /// screen, decoded ahead): a backend that uploads does so now. Called between beginFrame
+    /// and endFrame, at most once a frame; by default nothing.
+    virtual void prepare(const Texture& texture) { (void)texture; }
 };
 
 class NullRenderer : public Renderer {

@@ -426,6 +426,10 @@ SdlRenderer::Face* SdlRenderer::faceFor(const Texture& texture, Pixels kind) {
     return &f;
 }
 
+void SdlRenderer::prepare(const Texture& texture) {
+    faceFor(texture, Pixels::AsIs);
+}
+
 SDL_Texture* SdlRenderer::textureFor(const Texture& texture) {
     Face* f = faceFor(texture, Pixels::AsIs);
     return f ? f->sdl : nullptr;

@@ -78,6 +78,8 @@ public:
     void popClip() override;
     void fillScreen(Color4B color) override;
     void endFrame() override;
+    /// Uploads the picture as it is drawn with the alpha blend (the common case).
+    void prepare(const Texture& texture) override;
 
     void setShortcuts(const Shortcuts& s) { shortcuts_ = s; }
     const Shortcuts& shortcuts() const { return shortcuts_; }

@@ -581,6 +581,13 @@ bool Texture::hasPixels() const {
     return !pending_ && !released_;
 }
 
+bool Texture::ready() const {
+    if (!pending_) return !released_;
+    if (!pending_->done()) return false;
+    settle();
+    return true;
+}
+
 void Texture::releasePixels() {
     if (origin_ == Origin::Given) return;
     if (pending_) pending_->drop();
@@ -772,8 +779,37 @@ void TextureCache::clear() {
     textures_.clear();
     RefPtr<Texture> placeholder = std::move(placeholder_);
     firstRowsDecoded_.clear();
+    ahead_.clear();
+    aheadAdded_ = 0;
     for (auto& [file, texture] : textures) dropped(texture.get());
     if (placeholder) dropped(placeholder.get());
+}
+
+void TextureCache::decodeAhead(int key, std::vector<std::string> files) {
+    ahead_.clear();
+    for (std::string& file : files) ahead_.push_back({std::move(file), nullptr, false});
+    aheadAdded_ = 0;
+    aheadKey_ = key;
+}
+
+void TextureCache::letGoAhead(int key) {
+    if (key != aheadKey_) return;
+    ahead_.clear();
+    aheadAdded_ = 0;
+}
+
+const Texture* TextureCache::stepAhead() {
+    if (aheadAdded_ < ahead_.size()) {
+        Ahead& next = ahead_[aheadAdded_++];
+        next.texture = add(next.file);
+    }
+    for (std::size_t i = 0; i < aheadAdded_; ++i) {
+        Ahead& a = ahead_[i];
+        if (a.offered || !a.texture->ready()) continue;
+        a.offered = true;
+        return a.texture.get();
+    }
+    return nullptr;
 }
 
 std::size_t TextureCache::dropUnused() {

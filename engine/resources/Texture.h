@@ -12,8 +12,10 @@
 //   worker threads (setDecodeThreads), so a new screen's pictures decode side by side while
 //   the frame goes on; the first pixels() of a picture waits for that one alone (and the
 //   main thread decodes queued pictures itself while it waits). A frame that draws a screen
-//   made in that same frame still waits for its largest picture; one a frame later (the
-//   chain's quick fades) finds them decoded.
+//   made in that same frame would still wait for its largest picture, so the chain names the
+//   coming screen's pictures while the current one plays (decodeAhead): the director reads
+//   one a frame and has the renderer upload each once decoded, and the new screen finds them
+//   ready.
 // - The cache lets go of a picture nothing else holds at dropUnused(), which the director
 //   calls after every scene switch (the new scene running, the old one released): a screen's
 //   pictures live while it does, and a revisit decodes them again. Anything holding a texture
@@ -85,6 +87,9 @@ public:
     const std::vector<uint32_t>& pixels() const;
     /// True when pixels() returns at once: decoded and not released.
     bool hasPixels() const;
+    /// True when pixels() would not wait for a decode: hasPixels(), or a worker has finished
+    /// it (its result is taken in now). Never waits.
+    bool ready() const;
     /// Frees the CPU copy of the pixels, for a renderer that holds them itself (call it after
     /// uploading, on the main thread). A decode still pending is dropped. Pixels made by
     /// createFromPixels have nothing to be made again from and are kept.
@@ -161,6 +166,22 @@ public:
     /// queued still decode.
     void setDecodeThreads(int threads);
     int decodeThreads() const { return threads_; }
+
+    /// Decoding ahead: `files`, the pictures a screen still to come will load, decode (and
+    /// upload, see stepAhead) while the current screen plays, so its first frame waits for
+    /// none. They take the place of any queued before. stepAhead add()s them, one a frame,
+    /// and each is held until letGoAhead(key): the coming screen, once made, holds what it
+    /// uses, and the rest goes at the next dropUnused().
+    void decodeAhead(int key, std::vector<std::string> files);
+    /// Lets go of the pictures decodeAhead queued under `key`, if those are the ones queued.
+    void letGoAhead(int key);
+    /// The director calls it once a frame while it draws, so a run without a renderer
+    /// decodes nothing ahead: add()s the next queued picture (add() reads and checks the file
+    /// on the main thread), and returns a held one whose decode has finished, each once, for
+    /// the renderer to upload now; nullptr when there is none.
+    const Texture* stepAhead();
+    /// The pictures queued ahead, added or not.
+    std::size_t aheadCount() const { return ahead_.size(); }
     ~TextureCache();
 
 private:
@@ -179,6 +200,14 @@ private:
     /// Pack pictures whose first row decoded, by a print of their chunks then: the same
     /// chunks met again (a revisit) need not decode it again.
     std::unordered_map<std::string, uint64_t> firstRowsDecoded_;
+    struct Ahead {
+        std::string file;
+        RefPtr<Texture> texture;  ///< once added
+        bool offered = false;     ///< handed to the renderer
+    };
+    std::vector<Ahead> ahead_;
+    std::size_t aheadAdded_ = 0;
+    int aheadKey_ = 0;
 };
 
 }  // namespace eng

@@ -118,6 +118,11 @@ void FrameClock::endFrame() {
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
 }
 
+// Inside the frame, so its time counts as drawing.
+void FrameClock::prepare(const eng::Texture& texture) {
+    inner_.prepare(texture);
+}
+
 FrameClock::Drawn FrameClock::take() {
     return std::exchange(drawn_, Drawn{});
 }

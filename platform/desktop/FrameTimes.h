@@ -39,6 +39,7 @@ public:
     void popClip() override;
     void fillScreen(eng::Color4B color) override;
     void endFrame() override;
+    void prepare(const eng::Texture& texture) override;
 
     struct Drawn {
         double seconds = 0;  ///< wall-clock time of the drawing

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <span>
 
+#include "engine/director/Director.h"
+#include "engine/scene/Scene.h"
 #include "tests/engine/PngBytes.h"
 #include "tests/engine/ResourceFixture.h"
 
@@ -598,6 +600,81 @@ TEST_F(TextureMemoryTest, DropUnusedLetsGoOfWhatOnlyTheCacheHolds) {
                            png::chunk("IDAT", "\x78\x9c\xff\xff\xff\xff garbled") + png::iend());
     EXPECT_EQ(cache.add("loose.png"), cache.placeholder());
     EXPECT_EQ(reportsOf("loose.png"), 1);
+}
+
+// ---- decoding a coming screen's pictures ahead ----
+
+TEST_F(TextureMemoryTest, PicturesQueuedAheadAreAddedOneAFrameHeldAndOfferedOnceEach) {
+    TextureCache& cache = TextureCache::get();
+    cache.setDecodeThreads(0);  // decoded in add(): ready as soon as added
+    for (const char* file : {"a.png", "b.png"}) writePng(file, 8, 4, kFill, kCorner);
+    cache.decodeAhead(7, {"a.png", "b.png", "absent.png"});
+    EXPECT_FALSE(cache.contains("a.png")) << "nothing is read before the first step";
+
+    std::vector<std::string> offered;
+    for (int frame = 0; frame < 5; ++frame) {
+        if (const Texture* t = cache.stepAhead()) offered.push_back(t->name());
+        if (frame == 0) {
+            EXPECT_FALSE(cache.contains("b.png")) << "one picture a frame";
+        }
+    }
+    EXPECT_EQ(offered, (std::vector<std::string>{"a.png", "b.png", cache.placeholder()->name()}))
+        << "each once, the missing one as its stand-in";
+    EXPECT_EQ(reportsOf("absent.png"), 1);
+
+    EXPECT_EQ(cache.dropUnused(), 0u) << "held for the screen to come";
+    cache.letGoAhead(8);
+    EXPECT_EQ(cache.dropUnused(), 0u) << "another screen's letting go keeps them";
+    eng::RefPtr<Texture> used = cache.add("a.png");  // the screen, made, takes one
+    cache.letGoAhead(7);
+    EXPECT_EQ(cache.dropUnused(), 1u) << "the one it did not take goes";
+    EXPECT_TRUE(cache.contains("a.png"));
+
+    // A new queue takes the old one's place, and lets go of what it held.
+    cache.decodeAhead(1, {"b.png"});
+    cache.stepAhead();
+    cache.decodeAhead(2, {"a.png"});
+    EXPECT_EQ(cache.aheadCount(), 1u);
+    EXPECT_EQ(cache.dropUnused(), 1u);
+    EXPECT_FALSE(cache.contains("b.png"));
+}
+
+TEST_F(TextureMemoryTest, AWorkersDecodeIsOfferedOnlyOnceFinished) {
+    TextureCache& cache = TextureCache::get();
+    cache.setDecodeThreads(2);
+    writePng("big.png", 640, 960, kFill, kCorner);
+    cache.decodeAhead(1, {"big.png"});
+    const Texture* offered = cache.stepAhead();
+    Texture* big = cache.add("big.png");
+    if (!offered) {
+        EXPECT_FALSE(big->hasPixels()) << "not offered while it decodes";
+        big->pixels();  // the first draw would wait for it
+        offered = cache.stepAhead();
+    }
+    EXPECT_EQ(offered, big);
+    EXPECT_TRUE(big->ready());
+    EXPECT_EQ(cache.stepAhead(), nullptr);
+}
+
+// The director steps the queue while it draws, and hands what is ready to the renderer.
+TEST_F(TextureMemoryTest, TheDirectorPreparesPicturesAheadOnlyWhenItDraws) {
+    struct Preparing : plumbrix_test::RecordingRenderer {
+        void prepare(const Texture& t) override { prepared.push_back(t.name()); }
+        std::vector<std::string> prepared;
+    } renderer;
+    TextureCache& cache = TextureCache::get();
+    cache.setDecodeThreads(0);
+    for (const char* file : {"a.png", "b.png"}) writePng(file, 8, 4, kFill, kCorner);
+    eng::Director& director = eng::Director::get();
+    director.reset();
+    director.runWithScene(eng::Scene::create());
+    cache.decodeAhead(3, {"a.png", "b.png"});
+    director.mainLoop(1.0f / 60);
+    EXPECT_FALSE(cache.contains("a.png")) << "a run that draws nothing decodes nothing ahead";
+    director.setRenderer(&renderer);
+    for (int frame = 0; frame < 3; ++frame) director.mainLoop(1.0f / 60);
+    EXPECT_EQ(renderer.prepared, (std::vector<std::string>{"a.png", "b.png"}));
+    director.reset();
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "app/Screen.h"
 #include "chain/Screens.h"
 #include "engine/director/Director.h"
+#include "engine/resources/Texture.h"
 #include "engine/scene/Sprite.h"
 #include "screens/MainMenuScene.h"
 #include "screens/SelectionScene.h"
@@ -156,6 +158,46 @@ TEST(Chain, EveryScreenOfTheTableHasItsClassName) {
         h.step();
         EXPECT_EQ(h.screenName(), screenName(id));
     }
+}
+
+// What a screen's coming decodes ahead is what it loads: nothing decoded for nothing.
+TEST(Chain, EveryPictureDecodedAheadIsOneTheScreenLoads) {
+    Harness h({.launch = false});
+    eng::TextureCache& cache = eng::TextureCache::get();
+    const int patientBefore = SelectionScene::characterselected;
+    for (int patient : {1, 2}) {
+        SelectionScene::characterselected = patient;
+        for (ScreenId id : tourScreens()) {
+            // Nothing queued ahead, and the screen before gone with its pictures.
+            cache.decodeAhead(-1, {});
+            h.run(eng::Scene::create());
+            h.step();
+            // The selection screen opens on patient 1's picture, whoever was picked before.
+            const int shown = id == ScreenId::Selection ? 1 : patient;
+            const std::vector<std::string> files = picturesOf(id, shown);
+            EXPECT_FALSE(files.empty()) << screenName(id);
+            for (const std::string& file : files) EXPECT_FALSE(cache.contains(file)) << file;
+            eng::Scene* scene = makeScene(id);
+            for (const std::string& file : files)
+                EXPECT_TRUE(cache.contains(file))
+                    << screenName(id) << ", patient " << patient << ": " << file;
+            h.run(scene);
+            h.step();
+        }
+    }
+    SelectionScene::characterselected = patientBefore;
+}
+
+TEST(Chain, MakingAScreenQueuesTheNextOnesPictures) {
+    Harness h({.launch = false});
+    h.run(makeScene(ScreenId::Bandage));
+    EXPECT_EQ(eng::TextureCache::get().aheadCount(),
+              picturesOf(ScreenId::HairCutting, SelectionScene::characterselected).size());
+    // The selection screen shows either patient as the child picks: both pictures come.
+    h.run(makeScene(ScreenId::Last));
+    EXPECT_EQ(eng::TextureCache::get().aheadCount(), picturesOf(ScreenId::Selection, 0).size());
+    EXPECT_EQ(picturesOf(ScreenId::Selection, 0).size(),
+              picturesOf(ScreenId::Selection, 1).size() + 1);
 }
 
 TEST(ChainDeathTest, AnIdOutsideTheChainIsAProgrammingError) {
