@@ -34,6 +34,9 @@ struct SdlRenderer::Face {
     bool opaque = false;  ///< every pixel's alpha is 255
     int8_t round = -1;    ///< the same picture when turned: -1 not asked yet
     std::unordered_map<uint64_t, bool> opaqueRects;  ///< sub-rectangles asked so far
+    /// A window's textures cannot be read back: a bit a pixel, set where its alpha is 255,
+    /// kept at upload (a thirty-second of the pixels) so the pixels can go.
+    std::vector<uint64_t> opaqueBits;
 };
 constexpr std::size_t kFaceCount = 3;
 
@@ -229,6 +232,28 @@ void releaseSlot(SdlRenderer::Upload* slot) {
     freeSlots().push_back(slot);
 }
 
+int bitWords(int width) {
+    return (width + 63) / 64;
+}
+
+std::vector<uint64_t> opaqueBitsOf(const uint32_t* argb, int w, int h) {
+    const int words = bitWords(w);
+    std::vector<uint64_t> bits(std::size_t(words) * std::size_t(h));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if ((argb[std::size_t(y) * std::size_t(w) + std::size_t(x)] >> 24) == 255)
+                bits[std::size_t(y * words + x / 64)] |= uint64_t(1) << (x % 64);
+    return bits;
+}
+
+bool allOpaque(const std::vector<uint64_t>& bits, int width, const SDL_Rect& r) {
+    const int words = bitWords(width);
+    for (int y = r.y; y < r.y + r.h; ++y)
+        for (int x = r.x; x < r.x + r.w; ++x)
+            if (!(bits[std::size_t(y * words + x / 64)] >> (x % 64) & 1)) return false;
+    return true;
+}
+
 bool allOpaque(const uint32_t* px, int pitch, const SDL_Rect& r) {
     for (int y = r.y; y < r.y + r.h; ++y) {
         uint32_t all = 0xff000000u;
@@ -416,13 +441,14 @@ SdlRenderer::Face* SdlRenderer::faceFor(const Texture& texture, Pixels kind) {
         std::vector<uint32_t> pixels = toArgb(texture.pixels(), kind);
         SDL_UpdateTexture(f.sdl, nullptr, pixels.data(), w * 4);
         f.opaque = allOpaque(pixels.data(), w, SDL_Rect{0, 0, w, h});
+        f.opaqueBits = f.opaque ? std::vector<uint64_t>{} : opaqueBitsOf(pixels.data(), w, h);
     }
     f.version = texture.version;
     f.round = -1;
     f.opaqueRects.clear();
-    // The software renderer's textures are read in place, so the CPU copy is not needed once
-    // uploaded (made again from the pack if a face or a lost renderer asks for it).
-    if (readable_ && kind == Pixels::AsIs) const_cast<Texture&>(texture).releasePixels();
+    // The renderer holds the picture now, and what it needs to know of its pixels: the CPU
+    // copy goes (made again from the pack if another face or a lost renderer asks for it).
+    if (kind == Pixels::AsIs) const_cast<Texture&>(texture).releasePixels();
     return &f;
 }
 
@@ -477,7 +503,11 @@ bool SdlRenderer::isOpaque(Face& f, const SDL_Rect& src, const Texture& texture)
         return false;
     auto found = f.opaqueRects.try_emplace(rectKey(src), false);
     bool& opaque = found.first->second;
-    if (found.second)
+    if (!found.second) return opaque;
+    if (!f.opaqueBits.empty())
+        opaque = contains(SDL_Rect{0, 0, texture.width(), texture.height()}, src) &&
+                 allOpaque(f.opaqueBits, texture.width(), src);
+    else
         readPixels(f, texture, readable_,
                    [&](const uint32_t* px, int pitch) { opaque = allOpaque(px, pitch, src); });
     return opaque;

@@ -21,6 +21,7 @@
 #include "engine/scene/ScrollView.h"
 #include "engine/scene/Sprite.h"
 #include "tests/desktop/Process.h"
+#include "tests/engine/PngBytes.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -797,6 +798,54 @@ TEST(SdlRendererUploadsTest, RenderersSharingATextureKeepAnUploadEach) {
     EXPECT_EQ(t->rendererHandle, nullptr);
     t = nullptr;
     eng::ReleasePool::drain();
+}
+
+// A window's renderer holds the picture once uploaded and keeps what it reads of its pixels
+// (which frames are opaque), so the CPU copy goes there too.
+TEST(SdlRendererUploadsTest, AWindowsRendererLetsThePixelsGoAndStillKnowsTheOpaqueFrames) {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        GTEST_SKIP() << "no offscreen video driver: " << SDL_GetError();
+    SDL_Window* window = SDL_CreateWindow("pixels", 0, 0, 160, 80, SDL_WINDOW_HIDDEN);
+    ASSERT_NE(window, nullptr) << SDL_GetError();
+    std::string error;
+    std::unique_ptr<SdlRenderer> r = SdlRenderer::forWindow(window, error);
+    ASSERT_TRUE(r) << error;
+    r->setDesignSize(eng::Size(160, 80));
+    // A page: the left frame opaque green, the right one see-through blue.
+    namespace png = plumbrix_test::png;
+    png::Samples page(40, std::vector<std::vector<uint16_t>>(80));
+    for (auto& row : page)
+        for (std::size_t x = 0; x < row.size(); ++x)
+            row[x] = x < 40 ? std::vector<uint16_t>{0, 255, 0, 255}
+                            : std::vector<uint16_t>{0, 0, 255, 100};
+    const std::string bytes = std::string(png::kSignature) + png::ihdr(80, 40, 8, png::kRgba) +
+                              png::idat(png::scanlines(page, 8, false)) + png::iend();
+    eng::Texture* t = eng::TextureCache::get().addFromBytes("page", bytes);
+    const std::vector<uint32_t> before = t->pixels();
+    struct Case {
+        eng::Rect frame;
+        std::size_t unblended;
+    };
+    for (const Case& c : {Case{eng::Rect(0, 0, 40, 40), 1}, Case{eng::Rect(40, 0, 40, 40), 0},
+                          Case{eng::Rect(20, 0, 40, 40), 0}, Case{eng::Rect(0, 0, 39, 40), 1}}) {
+        eng::DrawQuad q;
+        q.texture = t;
+        q.source = c.frame;
+        q.size = c.frame.size;
+        r->beginFrame();
+        r->drawQuad(q);
+        r->endFrame();
+        EXPECT_EQ(r->counts().unblended, c.unblended)
+            << c.frame.origin.x << " " << c.frame.size.width;
+        EXPECT_FALSE(t->hasPixels()) << "the renderer holds them";
+    }
+    EXPECT_EQ(t->pixels(), before) << "made again, as they were";
+    r.reset();
+    eng::TextureCache::get().clear();
+    eng::ReleasePool::drain();
+    SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 // ---- shortcuts: the same frame drawn with them and without ----
