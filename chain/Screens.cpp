@@ -50,43 +50,32 @@ struct ScreenRow {
     void (*pictures)(int patient, Files& files);
 };
 
-template <const auto& Rows>
-void rowsOf(int patient, Files& files) {
-    pieces::addPictureFiles(Rows, patient, files);
-}
-
-void capsuleBoard(int patient, Files& files) {
-    for (const pieces::Piece* p : {&capsule::kBackground, &capsule::kLines})
-        pieces::addPictureFiles(*p, patient, files);
-}
-
-void liceBoard(int patient, Files& files) {
-    pieces::addPictureFiles(lice::kBackground, patient, files);
-}
-
-void consentBoard(int patient, Files& files) {
-    pieces::addPictureFiles(consent::kPopup, patient, files);
+// The pictures of a screen's row tables and lone pieces.
+template <const auto&... Rows>
+void picturesIn(int patient, Files& files) {
+    (pieces::addPictureFiles(Rows, patient, files), ...);
 }
 
 // clang-format off
 constexpr std::array<ScreenRow, std::size_t(ScreenId::Count)> kScreens{{
     // Launch's consent screen: account tag 1, leading to a main menu built (and set up) now.
     {ScreenId::GDPR,           [] { return GDPRScene::createScene(1, makeScene(ScreenId::MainMenu)); },
-     ScreenId::Count, consentBoard},
-    {ScreenId::MainMenu,       [] { return MainMenuScene::createScene(); },       ScreenId::Selection,      rowsOf<mainmenu::kParts>},
-    {ScreenId::Selection,      [] { return SelectionScene::createScene(); },      ScreenId::Cure,           rowsOf<selection::kParts>},
-    // The lice hunt is patient 2's, between two visits of the cure station.
-    {ScreenId::Cure,           [] { return CureScene::createScene(); },           ScreenId::Germs,          rowsOf<cure::kParts>},
-    {ScreenId::LiceHunt,       [] { return LiceMiniGame::createScene(); },        ScreenId::Count,          liceBoard},
-    {ScreenId::Germs,          [] { return GermsLayer::createScene(); },          ScreenId::Bandage,        rowsOf<germs::kParts>},
-    {ScreenId::Bandage,        [] { return BandigeScene::createScene(); },        ScreenId::HairCutting,    rowsOf<bandage::kParts>},
-    {ScreenId::HairCutting,    [] { return HairCuttingScene::createScene(); },    ScreenId::HairDoting,     rowsOf<haircut::kRows>},
-    {ScreenId::HairDoting,     [] { return HairDotingScene::createScene(); },     ScreenId::HairTransplant, rowsOf<hairdots::kParts>},
-    {ScreenId::HairTransplant, [] { return HairTransplantScene::createScene(); }, ScreenId::HairOil,        rowsOf<transplant::kParts>},
-    {ScreenId::HairOil,        [] { return HairOilScene::createScene(); },        ScreenId::Capsule,        rowsOf<oil::kParts>},
-    {ScreenId::Capsule,        [] { return CapsuleGame::createScene(); },         ScreenId::HairChange,     capsuleBoard},
-    {ScreenId::HairChange,     [] { return HairChangeScene::createScene(); },     ScreenId::Last,           rowsOf<hairchange::kParts>},
-    {ScreenId::Last,           [] { return LastScene::createScene(); },           ScreenId::Selection,      rowsOf<closing::kParts>},
+     ScreenId::Count, picturesIn<consent::kPopup>},
+    {ScreenId::MainMenu,       [] { return MainMenuScene::createScene(); },       ScreenId::Selection,      picturesIn<mainmenu::kParts>},
+    {ScreenId::Selection,      [] { return SelectionScene::createScene(); },      ScreenId::Cure,           picturesIn<selection::kParts>},
+    // Patient 2's lice hunt comes between two visits of the cure station: the germ blaster
+    // follows the station either way.
+    {ScreenId::Cure,           [] { return CureScene::createScene(); },           ScreenId::Germs,          picturesIn<cure::kParts>},
+    {ScreenId::LiceHunt,       [] { return LiceMiniGame::createScene(); },        ScreenId::Count,          picturesIn<lice::kBackground>},
+    {ScreenId::Germs,          [] { return GermsLayer::createScene(); },          ScreenId::Bandage,        picturesIn<germs::kParts>},
+    {ScreenId::Bandage,        [] { return BandigeScene::createScene(); },        ScreenId::HairCutting,    picturesIn<bandage::kParts>},
+    {ScreenId::HairCutting,    [] { return HairCuttingScene::createScene(); },    ScreenId::HairDoting,     picturesIn<haircut::kRows>},
+    {ScreenId::HairDoting,     [] { return HairDotingScene::createScene(); },     ScreenId::HairTransplant, picturesIn<hairdots::kParts>},
+    {ScreenId::HairTransplant, [] { return HairTransplantScene::createScene(); }, ScreenId::HairOil,        picturesIn<transplant::kParts>},
+    {ScreenId::HairOil,        [] { return HairOilScene::createScene(); },        ScreenId::Capsule,        picturesIn<oil::kParts>},
+    {ScreenId::Capsule,        [] { return CapsuleGame::createScene(); },         ScreenId::HairChange,     picturesIn<capsule::kBackground, capsule::kLines>},
+    {ScreenId::HairChange,     [] { return HairChangeScene::createScene(); },     ScreenId::Last,           picturesIn<hairchange::kParts>},
+    {ScreenId::Last,           [] { return LastScene::createScene(); },           ScreenId::Selection,      picturesIn<closing::kParts>},
 }};
 // clang-format on
 
