@@ -8,9 +8,6 @@
 #endif
 
 namespace eng::spans {
-
-bool forceBaseline = false;
-
 namespace {
 
 // x / 255 rounded down, exact for 0 <= x <= 65534 (every product of two channels).
@@ -82,61 +79,6 @@ void row(uint32_t* dst, const uint32_t* src, const uint32_t* cols, int n, Mod m)
         dst[x] =
             M == Mode::Blend ? blendOne(src[cols[x]], dst[x], m) : addOne(src[cols[x]], dst[x], m);
 }
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#include <immintrin.h>
-#define PLUMBRIX_SPANS_AVX2 1
-// Eight pixels at a time where the processor has AVX2 (chosen once, at run time): the same
-// lane sums as pair(), on each 128-bit half.
-__attribute__((target("avx2"))) inline __m256i div255x8(__m256i x) {
-    const __m256i one = _mm256_set1_epi16(1);
-    return _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(x, one), _mm256_srli_epi16(x, 8)),
-                             8);
-}
-
-template <Mode M>
-__attribute__((target("avx2"))) inline __m256i quad(__m256i s, __m256i d, __m256i mod) {
-    const __m256i c255 = _mm256_set1_epi16(255);
-    const __m256i alphaLanes =
-        _mm256_setr_epi16(0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1);
-    __m256i t = div255x8(_mm256_mullo_epi16(s, mod));
-    __m256i sa = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(t, 0xff), 0xff);
-    __m256i by =
-        _mm256_or_si256(_mm256_andnot_si256(alphaLanes, sa), _mm256_and_si256(alphaLanes, c255));
-    __m256i c = div255x8(_mm256_mullo_epi16(t, by));
-    if constexpr (M == Mode::Blend)
-        return _mm256_add_epi16(c, div255x8(_mm256_mullo_epi16(_mm256_sub_epi16(c255, sa), d)));
-    return _mm256_or_si256(
-        _mm256_andnot_si256(alphaLanes, _mm256_min_epi16(_mm256_add_epi16(c, d), c255)),
-        _mm256_and_si256(alphaLanes, d));
-}
-
-template <Mode M>
-__attribute__((target("avx2"))) void rowAvx2(uint32_t* dst, const uint32_t* src,
-                                             const uint32_t* cols, int n, Mod m) {
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256i mod =
-        _mm256_setr_epi16(short(m.b), short(m.g), short(m.r), short(m.a), short(m.b), short(m.g),
-                          short(m.r), short(m.a), short(m.b), short(m.g), short(m.r), short(m.a),
-                          short(m.b), short(m.g), short(m.r), short(m.a));
-    int x = 0;
-    for (; x + 8 <= n; x += 8) {
-        __m256i s =
-            _mm256_setr_epi32(int(src[cols[x]]), int(src[cols[x + 1]]), int(src[cols[x + 2]]),
-                              int(src[cols[x + 3]]), int(src[cols[x + 4]]), int(src[cols[x + 5]]),
-                              int(src[cols[x + 6]]), int(src[cols[x + 7]]));
-        __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + x));
-        __m256i lo = quad<M>(_mm256_unpacklo_epi8(s, zero), _mm256_unpacklo_epi8(d, zero), mod);
-        __m256i hi = quad<M>(_mm256_unpackhi_epi8(s, zero), _mm256_unpackhi_epi8(d, zero), mod);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + x), _mm256_packus_epi16(lo, hi));
-    }
-    if (x < n) row<M>(dst + x, src, cols + x, n - x, m);
-}
-
-bool hasAvx2() {
-    static const bool has = __builtin_cpu_supports("avx2");
-    return has;
-}
-#endif
 #else
 template <Mode M>
 void row(uint32_t* dst, const uint32_t* src, const uint32_t* cols, int n, Mod m) {
@@ -145,17 +87,6 @@ void row(uint32_t* dst, const uint32_t* src, const uint32_t* cols, int n, Mod m)
             M == Mode::Blend ? blendOne(src[cols[x]], dst[x], m) : addOne(src[cols[x]], dst[x], m);
 }
 #endif
-
-void blendRow(Mode mode, uint32_t* dst, const uint32_t* src, const uint32_t* cols, int n, Mod m) {
-#if defined(PLUMBRIX_SPANS_AVX2)
-    if (hasAvx2() && !forceBaseline) {
-        if (mode == Mode::Blend) return rowAvx2<Mode::Blend>(dst, src, cols, n, m);
-        return rowAvx2<Mode::Add>(dst, src, cols, n, m);
-    }
-#endif
-    if (mode == Mode::Blend) return row<Mode::Blend>(dst, src, cols, n, m);
-    row<Mode::Add>(dst, src, cols, n, m);
-}
 
 // The source position of destination step i of `steps` over `length` source pixels.
 inline int sample(int i, int length, int steps) {
@@ -205,7 +136,10 @@ void draw(Pixels target, const uint32_t* source, int sourcePitch, const Copy& c)
         while (last > first && clear(last - 1)) --last;
         if (first == last) continue;
         uint32_t* dst = target.data + std::ptrdiff_t(y) * target.pitch + s.x0 + first;
-        blendRow(c.mode, dst, src, s.cols + first, last - first, m);
+        if (c.mode == Mode::Blend)
+            row<Mode::Blend>(dst, src, s.cols + first, last - first, m);
+        else
+            row<Mode::Add>(dst, src, s.cols + first, last - first, m);
     }
 }
 

@@ -33,9 +33,6 @@ struct Copy {
     Mode mode = Mode::Blend;
 };
 
-/// Tests only: true draws with the baseline vector code even where the processor has wider.
-extern bool forceBaseline;
-
 /// Draws `copy` of `source` into `target`, clipped to copy.clip.
 void draw(Pixels target, const uint32_t* source, int sourcePitch, const Copy& copy);
 

@@ -13,7 +13,6 @@
 #include "engine/base/Files.h"
 #include "engine/base/Ref.h"
 #include "engine/render/Renderer.h"
-#include "engine/render/SpanBlend.h"
 #include "engine/resources/SpriteFrame.h"
 #include "engine/resources/Texture.h"
 #include "engine/scene/Label.h"
@@ -1131,17 +1130,12 @@ TEST_F(ShortcutsTest, TheOwnBlenderDrawsWhatSdlDraws) {
          {eng::Rect(120, 90, 100, 30)},
          false},
     };
-    // The widest vector code the processor has, and the baseline every x86-64 has.
-    for (bool baseline : {false, true}) {
-        eng::spans::forceBaseline = baseline;
-        for (const Case& c : cases) {
-            Frame f{{quadOf(backdrop.get(), eng::Rect(0, 0, 640, 960)), c.quad}, c.clips};
-            EXPECT_EQ(difference(f), 0) << c.what << (baseline ? " (baseline)" : "");
-            EXPECT_EQ(with->counts().spans, c.own ? 1u : 0u) << c.what;
-            EXPECT_EQ(without->counts().spans, 0u) << c.what;
-        }
+    for (const Case& c : cases) {
+        Frame f{{quadOf(backdrop.get(), eng::Rect(0, 0, 640, 960)), c.quad}, c.clips};
+        EXPECT_EQ(difference(f), 0) << c.what;
+        EXPECT_EQ(with->counts().spans, c.own ? 1u : 0u) << c.what;
+        EXPECT_EQ(without->counts().spans, 0u) << c.what;
     }
-    eng::spans::forceBaseline = false;
 }
 
 TEST_F(ShortcutsTest, APlainCopyStretchedPastTheEdgeIsStretchedWhereItShows) {
