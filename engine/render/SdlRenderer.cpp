@@ -624,13 +624,31 @@ void SdlRenderer::drawQuad(const DrawQuad& q) {
     drawTextured(q, m, *f, plan.premultiplyColor ? premultiplied(q.color) : q.color);
 }
 
+namespace {
+
+// The pixels SDL's software renderer fills for a rectangle: its corners cut towards 0.
+SDL_Rect fillRect(const SDL_FRect& r) {
+    return SDL_Rect{int(r.x), int(r.y), int(r.w), int(r.h)};
+}
+
+}  // namespace
+
 void SdlRenderer::drawSolid(const DrawQuad& q, const AffineTransform& m) {
     if (m.b != 0 || m.c != 0) return drawTriangles(q, m, nullptr, q.color);
     Vec2 p0 = m.apply(Vec2(0, 0)), p1 = m.apply(Vec2(q.size.width, q.size.height));
     SDL_FRect r{std::min(p0.x, p1.x), std::min(p0.y, p1.y), std::fabs(p1.x - p0.x),
                 std::fabs(p1.y - p0.y)};
-    settleClear();
-    SDL_SetRenderDrawBlendMode(renderer_, sdlBlend(q.blend));
+    SDL_BlendMode mode = sdlBlend(q.blend);
+    if (shortcuts_.opaqueCopies && q.color.a == 255 && mode == SDL_BLENDMODE_BLEND) {
+        // An opaque colour replaces what is below: SDL's blended fill sums it pixel by pixel.
+        mode = SDL_BLENDMODE_NONE;
+        ++counts_.unblended;
+        const SDL_Rect at = fillRect(r);
+        settleClear(&at);
+    } else {
+        settleClear();
+    }
+    SDL_SetRenderDrawBlendMode(renderer_, mode);
     SDL_SetRenderDrawColor(renderer_, q.color.r, q.color.g, q.color.b, q.color.a);
     SDL_RenderFillRectF(renderer_, &r);
     ++counts_.rects;

@@ -901,6 +901,15 @@ eng::DrawQuad quadOf(eng::Texture* t, eng::Rect at, eng::Color4B color = {255, 2
     return q;
 }
 
+// A rectangle of one colour (no texture), as a blank piece or a colour layer draws.
+eng::DrawQuad fillOf(eng::Rect at, eng::Color4B color) {
+    eng::DrawQuad q;
+    q.size = at.size;
+    q.transform = eng::AffineTransform::translation(at.origin.x, at.origin.y);
+    q.color = color;
+    return q;
+}
+
 eng::DrawQuad turned(eng::DrawQuad q, float degrees) {
     const float w = q.size.width, h = q.size.height;
     q.transform = q.transform * eng::AffineTransform::translation(w / 2, h / 2) *
@@ -990,6 +999,8 @@ TEST_F(ShortcutsTest, OpaquePixelsAtFullOpacityAreCopiedWithoutBlending) {
          frameOf(eng::Rect(40, 0, 40, 40), eng::Rect(10, 10, 40, 40)), 0},
         {"a frame across both", frameOf(eng::Rect(20, 0, 40, 40), eng::Rect(10, 10, 40, 40)), 0},
         {"the whole page", frameOf(eng::Rect(0, 0, 80, 40), eng::Rect(10, 10, 80, 40)), 0},
+        {"an opaque fill", fillOf(eng::Rect(10.5f, 10, 90, 30.7f), {20, 200, 90, 255}), 1},
+        {"a see-through fill", fillOf(eng::Rect(10, 10, 90, 30), {20, 200, 90, 254}), 0},
     };
     for (const Case& c : cases) {
         Frame f = over({c.quad});
@@ -1054,6 +1065,12 @@ TEST_F(ShortcutsTest, TheClearIsLeftOutOnlyUnderAnOpaqueCover) {
                 quadOf(red.get(), eng::Rect(0, 0, 640, 960))},
                {}},
          0},
+        {"an opaque fill over the target",
+         Frame{{fillOf(eng::Rect(-0.5f, 0, 640.7f, 960), {1, 2, 3, 255})}, {}}, 1},
+        {"an opaque fill a pixel short",
+         Frame{{fillOf(eng::Rect(0, 0.6f, 640, 959.2f), {1, 2, 3, 255})}, {}}, 0},
+        {"a see-through fill over the target",
+         Frame{{fillOf(eng::Rect(0, 0, 640, 960), {1, 2, 3, 200})}, {}}, 0},
         {"an opaque one under a clip",
          Frame{{quadOf(red.get(), eng::Rect(0, 0, 640, 960))}, {eng::Rect(0, 0, 320, 960)}}, 0},
         {"nothing at all", Frame{}, 0},
