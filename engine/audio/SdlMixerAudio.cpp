@@ -54,10 +54,8 @@ Mix_MusicType musicType(std::string_view file) {
 // The file's bytes, or nullopt when it cannot be read or is too big for SDL's memory reader
 // (reported missing either way).
 std::optional<std::string> soundBytes(const std::string& file) {
-    std::optional<std::string> bytes = files::readAsset(file);
-    if (!bytes) {
-        files::reportMissing(file, "cannot be read");
-    } else if (bytes->size() > static_cast<size_t>(std::numeric_limits<int>::max())) {
+    std::optional<std::string> bytes = files::readOrReport(file);
+    if (bytes && bytes->size() > static_cast<size_t>(std::numeric_limits<int>::max())) {
         files::reportMissing(file, "too large");
         bytes.reset();
     }

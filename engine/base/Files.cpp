@@ -282,6 +282,13 @@ std::optional<std::string> readAsset(std::string_view relative) {
     return readAsset(relative, why);
 }
 
+std::optional<std::string> readOrReport(std::string_view relative) {
+    std::string why;
+    std::optional<std::string> bytes = readAsset(relative, why);
+    if (!bytes) reportMissing(relative, why);
+    return bytes;
+}
+
 void reportMissing(std::string_view relative, std::string_view why) {
     auto [it, fresh] = state().reported.emplace(relative);
     if (!fresh) return;

@@ -33,6 +33,9 @@ std::optional<std::string> readAsset(std::string_view relative, std::string& why
 // The same without the reason. A path that leaves the root is reported, as by assetPath;
 // anything else is left to the caller.
 std::optional<std::string> readAsset(std::string_view relative);
+/// For a reader that goes on without the file (a stand-in, or nothing): the whole file, or
+/// nullopt once the file is reported missing or broken with readAsset's reason.
+std::optional<std::string> readOrReport(std::string_view relative);
 
 // Logs "missing or broken asset 'x': why" once per file and tells the observer that one time.
 void reportMissing(std::string_view relative, std::string_view why);

@@ -187,11 +187,8 @@ BitmapFont* BitmapFont::load(const std::string& file) {
     auto& cache = fontCache();
     if (auto it = cache.find(file); it != cache.end()) return it->second.get();
     RefPtr<BitmapFont>& slot = cache[file];  // a failure is remembered too: reported once
-    std::optional<std::string> bytes = files::readAsset(file);
-    if (!bytes) {
-        files::reportMissing(file, "cannot be read");
-        return nullptr;
-    }
+    std::optional<std::string> bytes = files::readOrReport(file);
+    if (!bytes) return nullptr;
     std::string why;
     slot = build(file, *bytes, why);
     if (!slot) files::reportMissing(file, why);

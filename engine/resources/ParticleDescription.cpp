@@ -312,11 +312,8 @@ std::optional<EmitterSettings> parseParticleDescription(const std::string& file,
 }
 
 std::optional<EmitterSettings> loadParticleDescription(const std::string& file) {
-    std::optional<std::string> xml = files::readAsset(file);
-    if (!xml) {
-        files::reportMissing(file, "cannot be read");
-        return std::nullopt;
-    }
+    std::optional<std::string> xml = files::readOrReport(file);
+    if (!xml) return std::nullopt;
     std::string why;
     std::optional<EmitterSettings> s = parse(file, *xml, why);
     if (!s) files::reportMissing(file, why);

@@ -339,11 +339,8 @@ SpriteFrameCache& SpriteFrameCache::get() {
 bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
     if (auto it = loaded_.find(plist); it != loaded_.end()) return it->second;
     bool& ok = loaded_[plist];
-    std::optional<std::string> xml = files::readAsset(plist);
-    if (!xml) {
-        files::reportMissing(plist, "cannot be read");
-        return ok = false;
-    }
+    std::optional<std::string> xml = files::readOrReport(plist);
+    if (!xml) return ok = false;
     std::string why;
     Sheet sheet = parseSheet(plist, *xml, why);
     Texture* page = nullptr;

@@ -86,6 +86,15 @@ TEST_F(FilesTest, ReadAssetReturnsTheWholeFile) {
     EXPECT_FALSE(files::assetExists("folder.png"));
     EXPECT_FALSE(files::readAsset("folder.png"));
     EXPECT_TRUE(missing.empty()) << "readers leave reporting to the caller";
+
+    // A reader that goes on without the file reports it once, saying why.
+    EXPECT_FALSE(files::readOrReport("folder.png"));
+    EXPECT_FALSE(files::readOrReport("folder.png"));
+    EXPECT_EQ(missing, std::vector<std::string>{"folder.png"});
+    ASSERT_EQ(logLines.size(), 1u);
+    EXPECT_NE(logLines[0].find("'folder.png': "), std::string::npos) << logLines[0];
+    EXPECT_EQ(logLines[0].find("cannot be read"), std::string::npos)
+        << "the reason, not a stock phrase";
 }
 
 // What readAsset refuses, and the reason it gives (a sound loader reports it as it stands).
