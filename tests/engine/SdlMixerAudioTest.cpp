@@ -21,81 +21,33 @@
 #include "engine/audio/Limiter.h"
 #include "engine/base/Files.h"
 #include "engine/base/Log.h"
+#include "tests/engine/SoundFixture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using eng::SdlMixerAudio;
 
-constexpr int kWavRate = 22050;
-constexpr double kPi = 3.14159265358979323846;
+using plumbrix_test::Tone;
+using plumbrix_test::wavBytes;
 
-struct Tone {
-    const char* file;
-    double hertz;
-    double seconds;
-    double amplitude;  // of full scale
-};
 constexpr Tone kClick{"sounds/click.wav", 880, 0.3, 0.5};
 constexpr Tone kLong{"sounds/machine loop.wav", 440, 2.0, 0.5};
 constexpr Tone kLoud{"sounds/cry.wav", 330, 0.5, 0.9};
 constexpr const char* kBroken = "sounds/broken.wav";
 constexpr const char* kAbsent = "sounds/absent.wav";
 
-void putLe(std::string& out, uint32_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i) out += static_cast<char>((value >> (8 * i)) & 0xff);
-}
-
-// A mono 16-bit PCM WAV file holding a sine tone.
-std::string wavBytes(const Tone& tone) {
-    auto samples = static_cast<uint32_t>(tone.seconds * kWavRate);
-    std::string out = "RIFF";
-    putLe(out, 36 + samples * 2, 4);
-    out += "WAVEfmt ";
-    putLe(out, 16, 4);
-    putLe(out, 1, 2);  // PCM
-    putLe(out, 1, 2);  // mono
-    putLe(out, kWavRate, 4);
-    putLe(out, kWavRate * 2, 4);
-    putLe(out, 2, 2);
-    putLe(out, 16, 2);
-    out += "data";
-    putLe(out, samples * 2, 4);
-    for (uint32_t i = 0; i < samples; ++i) {
-        double v = tone.amplitude * std::sin(2 * kPi * tone.hertz * i / kWavRate);
-        putLe(out, static_cast<uint16_t>(static_cast<int16_t>(std::lround(v * 32767))), 2);
-    }
-    return out;
-}
-
-class SdlMixerAudioTest : public ::testing::Test {
+class SdlMixerAudioTest : public plumbrix_test::SoundFixture {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "plumbrix-audio-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        root = pattern;
+        SoundFixture::SetUp();
         for (const Tone& tone : {kClick, kLong, kLoud}) write(tone.file, wavBytes(tone));
         write(kBroken, "RIFF this is not a sound at all");
-        eng::files::setAssetRoot(root);
-        eng::files::resetMissing();
-        eng::files::setMissingObserver([this](std::string_view f) { missing.emplace_back(f); });
-        eng::setLogSink([this](std::string_view line) { errors.emplace_back(line); });
-        ::setenv("SDL_AUDIODRIVER", "dummy", 1);
     }
     void TearDown() override {
-        eng::setLogSink(nullptr);
-        eng::files::setMissingObserver(nullptr);
-        eng::files::resetMissing();
-        eng::files::setAssetRoot(".");
-        ::unsetenv("SDL_AUDIODRIVER");
         ::unsetenv("SDL_DISKAUDIOFILE");
         ::unsetenv("SDL_DISKAUDIODELAY");
-        fs::remove_all(root);
-    }
-    void write(const std::string& relative, const std::string& bytes) {
-        fs::path path = fs::path(root) / relative;
-        fs::create_directories(path.parent_path());
-        std::ofstream(path, std::ios::binary) << bytes;
+        SoundFixture::TearDown();
     }
     // An MP3 of the long tone made by lame, or "" when lame is not there.
     std::string makeMp3() {
@@ -105,10 +57,6 @@ protected:
         return std::system(command.c_str()) == 0 ? "sounds/music.mp3" : "";
     }
     std::vector<float> mixed(const std::function<void(SdlMixerAudio&)>& start, double seconds);
-
-    std::string root;
-    std::vector<std::string> errors;
-    std::vector<std::string> missing;
 };
 
 TEST_F(SdlMixerAudioTest, EffectsPlayPauseResumeAndStopById) {

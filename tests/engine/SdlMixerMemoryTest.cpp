@@ -13,71 +13,31 @@
 #include "engine/audio/SdlMixerAudio.h"
 #include "engine/base/Files.h"
 #include "engine/base/Log.h"
+#include "tests/engine/SoundFixture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using eng::SdlMixerAudio;
 
-constexpr int kRate = 22050;
-
-void putLe(std::string& out, uint32_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i) out += char((value >> (8 * i)) & 0xff);
-}
-
-// A mono 16-bit PCM WAV of a quiet tone.
+// A quiet tone of `seconds`.
 std::string wav(double seconds) {
-    const auto samples = uint32_t(seconds * kRate);
-    std::string out = "RIFF";
-    putLe(out, 36 + samples * 2, 4);
-    out += "WAVEfmt ";
-    putLe(out, 16, 4);
-    putLe(out, 1, 2);
-    putLe(out, 1, 2);
-    putLe(out, kRate, 4);
-    putLe(out, kRate * 2, 4);
-    putLe(out, 2, 2);
-    putLe(out, 16, 2);
-    out += "data";
-    putLe(out, samples * 2, 4);
-    for (uint32_t i = 0; i < samples; ++i)
-        putLe(out, uint16_t(int16_t(std::lround(3000 * std::sin(0.05 * i)))), 2);
-    return out;
+    return plumbrix_test::wavBytes({"", 175.5, seconds, 0.09});
 }
 
-class SdlMixerMemoryTest : public ::testing::Test {
+class SdlMixerMemoryTest : public plumbrix_test::SoundFixture {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "plumbrix-mixmem-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        root = pattern;
+        SoundFixture::SetUp();
         write("long.wav", wav(2.0));
         write("short.wav", wav(0.3));
         write("other.wav", wav(0.4));
         write("music a.wav", wav(1.0));
         write("music b.wav", wav(1.5));
-        eng::files::setAssetRoot(root);
-        eng::files::resetMissing();
-        eng::files::setMissingObserver([this](std::string_view f) { missing.emplace_back(f); });
-        eng::setLogSink([](std::string_view) {});
-        ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-    }
-    void TearDown() override {
-        eng::setLogSink(nullptr);
-        eng::files::setMissingObserver(nullptr);
-        eng::files::resetMissing();
-        eng::files::setAssetRoot(".");
-        ::unsetenv("SDL_AUDIODRIVER");
-        fs::remove_all(root);
-    }
-    void write(const std::string& file, const std::string& bytes) {
-        std::ofstream(fs::path(root) / file, std::ios::binary) << bytes;
     }
     std::size_t fileSize(const std::string& file) const {
         return std::size_t(fs::file_size(fs::path(root) / file));
     }
-    std::string root;
-    std::vector<std::string> missing;
 };
 
 TEST_F(SdlMixerMemoryTest, DecodedEffectsKeepToTheirBudgetAndNoneThatSoundsIsLetGo) {
