@@ -58,4 +58,19 @@ private:
 /// A benchmark program's main: runs what the command line selects, reported by `reporter`.
 int runBenchmarks(int argc, char** argv, SummaryReporter& reporter);
 
+/// Each patient's chain played once in the process, on first use, and shared by that patient's
+/// rows (and the summary, which walks them all in patient order).
+template <class Chain, Chain (*Play)(int patient)>
+std::map<int, Chain>& playedChains() {
+    static std::map<int, Chain> played;
+    return played;
+}
+template <class Chain, Chain (*Play)(int patient)>
+const Chain& playedChain(int patient) {
+    std::map<int, Chain>& played = playedChains<Chain, Play>();
+    auto it = played.find(patient);
+    if (it == played.end()) it = played.emplace(patient, Play(patient)).first;
+    return it->second;
+}
+
 }  // namespace bench

@@ -343,14 +343,11 @@ Chain playChain(int patient) {
 }
 
 std::map<int, Chain>& chains() {
-    static std::map<int, Chain> played;
-    return played;
+    return bench::playedChains<Chain, playChain>();
 }
 
 const Chain& chainOf(int patient) {
-    auto it = chains().find(patient);
-    if (it == chains().end()) it = chains().emplace(patient, playChain(patient)).first;
-    return it->second;
+    return bench::playedChain<Chain, playChain>(patient);
 }
 
 double percentile(std::vector<double> v, double p) {

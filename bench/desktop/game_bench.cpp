@@ -276,16 +276,12 @@ Chain playChain(int patient) {
     return chain;
 }
 
-// One run of the program per patient, shared by that patient's rows.
 std::map<int, Chain>& chains() {
-    static std::map<int, Chain> played;
-    return played;
+    return bench::playedChains<Chain, playChain>();
 }
 
 const Chain& chainOf(int patient) {
-    auto it = chains().find(patient);
-    if (it == chains().end()) it = chains().emplace(patient, playChain(patient)).first;
-    return it->second;
+    return bench::playedChain<Chain, playChain>(patient);
 }
 
 void report(benchmark::State& state, const Chain& chain, const ScreenFigures& s) {
