@@ -97,10 +97,11 @@ constexpr auto kTour = [] {
     return tour;
 }();
 
-// The patient of the screens to come; the selection screen shows either as the child picks,
-// so both its pictures come ahead.
+// The patient of the screens to come. The selection screen opens on patient 1's picture
+// whoever was picked before (the other one loads when picked: decoded ahead, it would go with
+// the switch, as the screen does not hold it).
 int aheadPatient(ScreenId next) {
-    return next == ScreenId::Selection ? 0 : SelectionScene::characterselected;
+    return next == ScreenId::Selection ? 1 : SelectionScene::characterselected;
 }
 
 }  // namespace

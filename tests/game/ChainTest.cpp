@@ -193,11 +193,13 @@ TEST(Chain, MakingAScreenQueuesTheNextOnesPictures) {
     h.run(makeScene(ScreenId::Bandage));
     EXPECT_EQ(eng::TextureCache::get().aheadCount(),
               picturesOf(ScreenId::HairCutting, SelectionScene::characterselected).size());
-    // The selection screen shows either patient as the child picks: both pictures come.
+    // The selection screen opens on patient 1's picture, whoever was treated last.
+    SelectionScene::characterselected = 2;
     h.run(makeScene(ScreenId::Last));
-    EXPECT_EQ(eng::TextureCache::get().aheadCount(), picturesOf(ScreenId::Selection, 0).size());
-    EXPECT_EQ(picturesOf(ScreenId::Selection, 0).size(),
-              picturesOf(ScreenId::Selection, 1).size() + 1);
+    const std::vector<std::string> selection = picturesOf(ScreenId::Selection, 1);
+    EXPECT_EQ(eng::TextureCache::get().aheadCount(), selection.size());
+    EXPECT_NE(std::find(selection.begin(), selection.end(), "selection/1.png"), selection.end());
+    SelectionScene::characterselected = 1;
 }
 
 TEST(ChainDeathTest, AnIdOutsideTheChainIsAProgrammingError) {
