@@ -84,8 +84,7 @@ constexpr std::array<ScreenRow, std::size_t(ScreenId::Count)> kScreens{{
 constexpr bool screensInOrder() {
     for (std::size_t i = 0; i < kScreens.size(); ++i) {
         const ScreenRow& row = kScreens[i];
-        if (row.id != ScreenId(i) || screenName(row.id).empty() || !row.make || !row.pictures)
-            return false;
+        if (row.id != ScreenId(i) || screenName(row.id).empty() || !row.make) return false;
     }
     return true;
 }
@@ -122,7 +121,7 @@ eng::Scene* makeScene(ScreenId id) {
 std::vector<std::string> picturesOf(ScreenId id, int patient) {
     const auto i = std::size_t(id);
     Files files;
-    if (i < kScreens.size()) kScreens[i].pictures(patient, files);
+    if (i < kScreens.size() && kScreens[i].pictures) kScreens[i].pictures(patient, files);
     return files;
 }
 
