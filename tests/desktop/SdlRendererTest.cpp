@@ -803,9 +803,12 @@ TEST(SdlRendererUploadsTest, RenderersSharingATextureKeepAnUploadEach) {
 // A window's renderer holds the picture once uploaded and keeps what it reads of its pixels
 // (which frames are opaque), so the CPU copy goes there too.
 TEST(SdlRendererUploadsTest, AWindowsRendererLetsThePixelsGoAndStillKnowsTheOpaqueFrames) {
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    // The dummy driver's window and SDL's own renderer for it: the path under test is the
+    // window's, and a GL driver keeps allocations of its own past its unloading.
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
-        GTEST_SKIP() << "no offscreen video driver: " << SDL_GetError();
+        GTEST_SKIP() << "no dummy video driver: " << SDL_GetError();
     SDL_Window* window = SDL_CreateWindow("pixels", 0, 0, 160, 80, SDL_WINDOW_HIDDEN);
     ASSERT_NE(window, nullptr) << SDL_GetError();
     std::string error;
@@ -846,6 +849,8 @@ TEST(SdlRendererUploadsTest, AWindowsRendererLetsThePixelsGoAndStillKnowsTheOpaq
     eng::ReleasePool::drain();
     SDL_DestroyWindow(window);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    SDL_ResetHint(SDL_HINT_RENDER_DRIVER);
+    SDL_ResetHint(SDL_HINT_VIDEODRIVER);
 }
 
 // ---- shortcuts: the same frame drawn with them and without ----
