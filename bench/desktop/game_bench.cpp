@@ -157,6 +157,12 @@ double plainBlendNs() {
     return blendNsPerPixel(0, kBlendMoments);
 }
 
+// SDL's blend of see-through pixels (the half transparent case): the least any drawing of
+// see-through pictures costs a pixel here, where the plain blend of opaque ones is a copy.
+double seeThroughBlendNs() {
+    return blendNsPerPixel(1, kBlendMoments);
+}
+
 void BM_BareBlending(benchmark::State& state) {
     const auto index = std::size_t(state.range(0));
     double ns = std::numeric_limits<double>::max();
@@ -186,12 +192,14 @@ struct ScreenFigures {
 };
 
 struct Chain {
-    std::string error;   ///< why there are no figures
-    double blendNs = 0;  ///< the plain blend rate measured around the chain's runs
+    std::string error;        ///< why there are no figures
+    double blendNs = 0;       ///< the plain blend rate measured around the chain's runs
+    double seeThroughNs = 0;  ///< and the see-through blend's
     std::vector<bench::FrameLine> frames;
     std::map<std::string, ScreenFigures, std::less<>> screens;
     ScreenFigures whole;
     double bareMs(const bench::FrameLine& f) const { return f.pixels * blendNs * 1e-6; }
+    double seeThroughMs(const bench::FrameLine& f) const { return f.pixels * seeThroughNs * 1e-6; }
 };
 
 // From launch to the frame the closing screen hands back to the selection.
@@ -256,6 +264,7 @@ void summarise(Chain& chain) {
 Chain playChain(int patient) {
     Chain chain;
     chain.blendNs = plainBlendNs();
+    chain.seeThroughNs = seeThroughBlendNs();
     const std::string times = tempPath("frames.txt");
     for (int run = 0; run < kChainRuns && chain.error.empty(); ++run) {
         const std::string settings = tempPath("settings-" + std::to_string(run));
@@ -270,6 +279,7 @@ Chain playChain(int patient) {
         else
             chain.error = keepLeast(chain.frames, lines);
         chain.blendNs = std::min(chain.blendNs, plainBlendNs());
+        chain.seeThroughNs = std::min(chain.seeThroughNs, seeThroughBlendNs());
     }
     std::filesystem::remove(times);
     if (chain.error.empty()) summarise(chain);
@@ -295,6 +305,8 @@ void report(benchmark::State& state, const Chain& chain, const ScreenFigures& s)
     state.counters["bare_ms"] = chain.bareMs(s.busiest);
     state.counters["x_bare"] =
         chain.bareMs(s.busiest) > 0 ? s.busiest.drawMs / chain.bareMs(s.busiest) : 0;
+    state.counters["x_see_through"] =
+        chain.seeThroughMs(s.busiest) > 0 ? s.busiest.drawMs / chain.seeThroughMs(s.busiest) : 0;
     const char* verdict = s.slowest.totalMs() <= kBudgetMs ? "every frame in budget"
                           : s.p99 <= kBudgetMs             ? "p99 in budget, slowest over"
                                                            : "p99 over budget";
@@ -432,19 +444,20 @@ void printChain(int patient, const Chain& chain) {
     std::printf(
         "\npatient %d, one chain from a first start: %zu frames, each the least of %d run(s);\n"
         "software renderer, nearest filtering, 640 x 960; budget %.1f ms; bare blending "
-        "%.3f ns a pixel\n",
-        patient, chain.whole.frames, kChainRuns, kBudgetMs, chain.blendNs);
-    std::printf("%-20s %6s %6s %6s %18s %5s | %9s %8s %7s %6s\n", "screen (ms)", "frames", "p50",
-                "p99", "slowest (upd+draw)", ">16.7", "busiest", "covered", "bare", "x bare");
+        "%.3f ns a pixel, of see-through pixels %.3f\n",
+        patient, chain.whole.frames, kChainRuns, kBudgetMs, chain.blendNs, chain.seeThroughNs);
+    std::printf("%-20s %6s %6s %6s %18s %5s | %9s %8s %7s %6s %6s\n", "screen (ms)", "frames",
+                "p50", "p99", "slowest (upd+draw)", ">16.7", "busiest", "covered", "bare", "x bare",
+                "x see");
     auto line = [&](std::string_view name, const ScreenFigures& s) {
         char slowest[32];
         std::snprintf(slowest, sizeof slowest, "%.1f (%.1f+%.1f)", s.slowest.totalMs(),
                       s.slowest.updateMs, s.slowest.drawMs);
-        double bare = chain.bareMs(s.busiest);
-        std::printf("%-20.*s %6zu %6.2f %6.2f %18s %5zu | %9.2f %6.2fMp %7.2f %5.1fx\n",
+        double bare = chain.bareMs(s.busiest), see = chain.seeThroughMs(s.busiest);
+        std::printf("%-20.*s %6zu %6.2f %6.2f %18s %5zu | %9.2f %6.2fMp %7.2f %5.1fx %5.1fx\n",
                     int(name.size()), name.data(), s.frames, s.p50, s.p99, slowest, s.overBudget,
                     s.busiest.drawMs, s.busiest.pixels * 1e-6, bare,
-                    bare > 0 ? s.busiest.drawMs / bare : 0);
+                    bare > 0 ? s.busiest.drawMs / bare : 0, see > 0 ? s.busiest.drawMs / see : 0);
     };
     for (const ScreenRow& row : kScreens)
         if (auto it = chain.screens.find(row.name); it != chain.screens.end())
