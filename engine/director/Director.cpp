@@ -153,6 +153,8 @@ void Director::setNextScene() {
     routing_->scrollTouches.clear();
     if (old) leave(old.get(), incoming.get());
     running_ = incoming;
+    warming_.clear();
+    warmingOwed_ = true;
     if (incoming && !incoming->isRunning()) incoming->onEnter();
     if (sceneObserver_) sceneObserver_(incoming.get());
 }
@@ -211,9 +213,43 @@ void Director::drawScene() {
     if (!renderer_) return;
     renderer_->beginFrame();
     if (running_) running_->visit(*renderer_, AffineTransform::identity());
-    // The coming screen's pictures, one a frame: read, then uploaded once decoded.
-    if (const Texture* ready = TextureCache::get().stepAhead()) renderer_->prepare(*ready);
+    // One picture a frame: the coming screen's (read, then uploaded once decoded), else one
+    // of this screen's not shown yet.
+    if (const Texture* ready = TextureCache::get().stepAhead())
+        renderer_->prepare(*ready);
+    else
+        warmOne();
     renderer_->endFrame();
+}
+
+void Director::listWarming() {
+    warmingOwed_ = false;
+    warming_.clear();
+    Scene* scene = running_.get();
+    if (TransitionFade* fade = asFade(scene)) scene = fade->getInScene();
+    if (!scene) return;
+    std::vector<const Node*> nodes{scene};
+    while (!nodes.empty()) {
+        const Node* node = nodes.back();
+        nodes.pop_back();
+        if (Texture* t = node->shownTexture()) warming_.emplace_back(t);
+        nodes.insert(nodes.end(), node->getChildren().begin(), node->getChildren().end());
+    }
+}
+
+// Uploads the next picture of the running scene that is decoded and still in CPU memory: one
+// a renderer that lets them go has not uploaded yet (one that keeps them finds it uploaded
+// and returns at once). One still decoding waits for a later frame.
+void Director::warmOne() {
+    if (warmingOwed_) listWarming();
+    for (std::size_t i = warming_.size(); i-- > 0;) {
+        RefPtr<Texture> t = warming_[i];
+        if (t->decoding()) continue;
+        warming_.erase(warming_.begin() + std::ptrdiff_t(i));
+        if (!t->ready()) continue;  // uploaded and let go already
+        renderer_->prepare(*t);
+        return;
+    }
 }
 
 void Director::reset() {
@@ -223,6 +259,8 @@ void Director::reset() {
     if (running_ && running_->isRunning()) running_->onExit();
     // Take everything out first: scenes die when these locals go, and their nodes still
     // talk to the scheduler and the action manager.
+    warming_.clear();
+    warmingOwed_ = false;
     RefPtr<Scene> running = std::move(running_), next = std::move(next_);
     std::vector<RefPtr<Scene>> stack = std::move(stack_);
     running_ = next_ = nullptr;

@@ -30,6 +30,7 @@ class ActionManager;
 class Renderer;
 class Scene;
 class Scheduler;
+class Texture;
 
 class Director {
 public:
@@ -130,6 +131,9 @@ private:
     void dispatchLater(Phase phase, const Touches& touches);
     void setNextScene();
     void leave(Scene* old, Scene* incoming);
+    /// Lists the running scene's pictures (a fade's incoming one's) for warmOne.
+    void listWarming();
+    void warmOne();
     void finishTransitionIfDone(float dt);
 
     Size design_{640, 960};
@@ -149,6 +153,12 @@ private:
     std::unique_ptr<Scheduler> scheduler_;
     std::unique_ptr<ActionManager> actions_;
     Renderer* renderer_ = nullptr;
+    /// The running scene's pictures, shown or not yet, for the renderer to upload one a frame
+    /// when nothing decoded ahead waits: a picture that comes on later (off screen at first,
+    /// or hidden) would otherwise upload in the frame that first shows it. Listed at the first
+    /// drawing after a switch.
+    std::vector<RefPtr<Texture>> warming_;
+    bool warmingOwed_ = false;
     std::function<void(Scene*)> sceneObserver_;
     std::function<void()> endObserver_;
 };

@@ -588,6 +588,10 @@ bool Texture::ready() const {
     return true;
 }
 
+bool Texture::decoding() const {
+    return pending_ && !pending_->done();
+}
+
 void Texture::releasePixels() {
     if (origin_ == Origin::Given) return;
     if (pending_) pending_->drop();

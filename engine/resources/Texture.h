@@ -90,6 +90,8 @@ public:
     /// True when pixels() would not wait for a decode: hasPixels(), or a worker has finished
     /// it (its result is taken in now). Never waits.
     bool ready() const;
+    /// True while a worker decodes this picture (pixels() would wait for it).
+    bool decoding() const;
     /// Frees the CPU copy of the pixels, for a renderer that holds them itself (call it after
     /// uploading, on the main thread). A decode still pending is dropped. Pixels made by
     /// createFromPixels have nothing to be made again from and are kept.

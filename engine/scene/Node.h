@@ -26,6 +26,7 @@ class Layer;
 class Menu;
 class Renderer;
 class ScrollView;
+class Texture;
 
 class Node : public Ref {
 public:
@@ -156,6 +157,9 @@ public:
     /// Image path or sheet frame name the node shows, empty when it shows none (tools and
     /// scripts find nodes by it).
     virtual std::string_view imageName() const { return {}; }
+    /// The texture the node draws from, nullptr when none (the director uploads a new scene's
+    /// pictures ahead of their first showing).
+    virtual Texture* shownTexture() const { return nullptr; }
 
     /// What the input routing looks for, asked of every node on each dispatch: a virtual
     /// call is far cheaper there than a dynamic_cast.

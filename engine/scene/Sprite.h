@@ -47,6 +47,7 @@ public:
 
     void draw(Renderer& renderer, const AffineTransform& world) override;
     std::string_view imageName() const override { return imageName_; }
+    Texture* shownTexture() const override { return getTexture(); }
 
 protected:
     Sprite();

@@ -1,11 +1,13 @@
 #include "engine/resources/Texture.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <span>
 
 #include "engine/director/Director.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/Sprite.h"
 #include "tests/engine/PngBytes.h"
 #include "tests/engine/ResourceFixture.h"
 
@@ -674,6 +676,33 @@ TEST_F(TextureMemoryTest, TheDirectorPreparesPicturesAheadOnlyWhenItDraws) {
     director.setRenderer(&renderer);
     for (int frame = 0; frame < 3; ++frame) director.mainLoop(1.0f / 60);
     EXPECT_EQ(renderer.prepared, (std::vector<std::string>{"a.png", "b.png"}));
+    director.reset();
+}
+
+// A picture a screen shows later (the consent popup slides in from off screen) is uploaded in
+// an early frame, not in the one that first shows it.
+TEST_F(TextureMemoryTest, TheDirectorUploadsTheRunningScenesPicturesBeforeTheyShow) {
+    struct Preparing : plumbrix_test::RecordingRenderer {
+        void prepare(const Texture& t) override { prepared.push_back(t.name()); }
+        std::vector<std::string> prepared;
+    } renderer;
+    TextureCache::get().setDecodeThreads(0);
+    for (const char* file : {"shown.png", "later.png"}) writePng(file, 8, 4, kFill, kCorner);
+    eng::Director& director = eng::Director::get();
+    director.reset();
+    eng::Scene* scene = eng::Scene::create();
+    scene->addChild(eng::Sprite::create("shown.png"));
+    eng::Sprite* later = eng::Sprite::create("later.png");
+    later->setVisible(false);
+    scene->addChild(later);
+    director.runWithScene(scene);
+    director.setRenderer(&renderer);  // as a host does, after the first scene is made
+    for (int frame = 0; frame < 3; ++frame) director.mainLoop(1.0f / 60);
+    // The shown one the recording renderer keeps as it was drawn; both are offered once.
+    EXPECT_EQ(renderer.prepared.size(), 2u);
+    EXPECT_NE(std::find(renderer.prepared.begin(), renderer.prepared.end(), "later.png"),
+              renderer.prepared.end());
+    EXPECT_EQ(renderer.quads.size(), 3u) << "the hidden one is not drawn";
     director.reset();
 }
 
