@@ -56,10 +56,18 @@ void picturesIn(int patient, Files& files) {
     (pieces::addPictureFiles(Rows, patient, files), ...);
 }
 
+// The consent screen is made first, so its pictures decode before the menu's: it shows them
+// first. The menu it leads to is held for it.
+eng::Scene* consentThenMenu() {
+    eng::Scene* consent = GDPRScene::createScene(1, nullptr);
+    holdSceneName(makeScene(ScreenId::MainMenu));
+    return consent;
+}
+
 // clang-format off
 constexpr std::array<ScreenRow, std::size_t(ScreenId::Count)> kScreens{{
     // Launch's consent screen: account tag 1, leading to a main menu built (and set up) now.
-    {ScreenId::GDPR,           [] { return GDPRScene::createScene(1, makeScene(ScreenId::MainMenu)); },
+    {ScreenId::GDPR,           [] { return consentThenMenu(); },
      ScreenId::Count, picturesIn<consent::kPopup>},
     {ScreenId::MainMenu,       [] { return MainMenuScene::createScene(); },       ScreenId::Selection,      picturesIn<mainmenu::kParts>},
     {ScreenId::Selection,      [] { return SelectionScene::createScene(); },      ScreenId::Cure,           picturesIn<selection::kParts>},

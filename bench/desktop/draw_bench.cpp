@@ -134,8 +134,8 @@ double covered(const eng::DrawQuad& q, const eng::AffineTransform& toTarget, con
 // ---- one frame's drawing, kept ----
 
 struct Call {
-    enum Kind { Quad, PushClip, PopClip, Fill } kind;
-    eng::DrawQuad quad{};
+    enum Kind { Quad, PushClip, PopClip, Fill, Prepare } kind;
+    eng::DrawQuad quad{};  ///< for Prepare, its texture
     eng::Rect clip;
     eng::Color4B color;
 };
@@ -157,6 +157,9 @@ public:
                     break;
                 case Call::Fill:
                     r.fillScreen(c.color);
+                    break;
+                case Call::Prepare:
+                    r.prepare(*c.quad.texture);
                     break;
             }
         }
@@ -220,8 +223,12 @@ public:
         now_ = eng::SdlRenderer::offscreen(kWidth, kHeight, error);
         probe_ = eng::SdlRenderer::offscreen(kWidth, kHeight, error);
         landed_->setShortcuts(Shortcuts::none());
-        for (auto* r : {landed_.get(), now_.get(), probe_.get()})
+        for (auto* r : {landed_.get(), now_.get(), probe_.get()}) {
             r->setDesignSize({kWidth, kHeight});
+            // Three renderers draw from the same pictures: none lets their pixels go, or the
+            // others would decode them again from the pack.
+            r->keepPixels(true);
+        }
     }
     void beginFrame() override {
         started_ = bench::threadSeconds();
@@ -235,6 +242,11 @@ public:
     }
     void popClip() override { kept_.calls.push_back({Call::PopClip, {}, {}, {}}); }
     void fillScreen(eng::Color4B c) override { kept_.calls.push_back({Call::Fill, {}, {}, c}); }
+    void prepare(const eng::Texture& t) override {
+        eng::DrawQuad q;
+        q.texture = &t;
+        kept_.calls.push_back({Call::Prepare, q, {}, {}});
+    }
     void endFrame() override;
 
 private:

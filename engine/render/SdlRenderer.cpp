@@ -448,7 +448,7 @@ SdlRenderer::Face* SdlRenderer::faceFor(const Texture& texture, Pixels kind) {
     f.opaqueRects.clear();
     // The renderer holds the picture now, and what it needs to know of its pixels: the CPU
     // copy goes (made again from the pack if another face or a lost renderer asks for it).
-    if (kind == Pixels::AsIs) const_cast<Texture&>(texture).releasePixels();
+    if (kind == Pixels::AsIs && !keepPixels_) const_cast<Texture&>(texture).releasePixels();
     return &f;
 }
 

@@ -82,6 +82,9 @@ public:
     void prepare(const Texture& texture) override;
 
     void setShortcuts(const Shortcuts& s) { shortcuts_ = s; }
+    /// Keeps a picture's CPU pixels after uploading it (by default they go): for a benchmark
+    /// whose renderers take turns drawing the same pictures.
+    void keepPixels(bool keep) { keepPixels_ = keep; }
     const Shortcuts& shortcuts() const { return shortcuts_; }
 
     /// The design size mapped onto the whole target (default 640 x 960).
@@ -147,6 +150,7 @@ private:
     bool readable_ = false;  ///< offscreen: faces are streaming, their pixels read in place
     bool software_ = false;  ///< SDL's software renderer: turning a copy costs passes
     Shortcuts shortcuts_;
+    bool keepPixels_ = false;
     Counts counts_;
     std::vector<Upload*> uploads_;
     std::vector<uint32_t> stretched_;  ///< blendStretched's buffer, kept between copies
