@@ -677,12 +677,48 @@ void SdlRenderer::drawTextured(const DrawQuad& q, const AffineTransform& m, Face
         ++counts_.unturned;
         return drawUpright(q, f, color, dst);
     }
-    setMods(f, color);
+    ++counts_.rotatedCopies;
     settleClear();
     SDL_Rect src = sourceRect(q);
-    auto flip = (mirrored != q.flipX) ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE;
-    SDL_RenderCopyExF(renderer_, f.sdl, &src, &dst, double(angle), nullptr, flip);
-    ++counts_.rotatedCopies;
+    const bool flip = mirrored != q.flipX;
+    if (shortcuts_.turns && readable_ && drawTurned(f, color, src, dst, double(angle), flip)) {
+        ++counts_.turns;
+        return;
+    }
+    setMods(f, color);
+    SDL_RenderCopyExF(renderer_, f.sdl, &src, &dst, double(angle), nullptr,
+                      flip ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
+}
+
+// A turned copy into the offscreen surface, with SDL's sampling and sums (spans::turn): SDL's
+// software renderer stretches the source into a picture made for the copy, turns that into
+// another and blends the second. False for a copy SDL turns otherwise (a quarter turn) or not
+// at all (an empty rectangle), and for one too large for its 16.16 steps.
+bool SdlRenderer::drawTurned(Face& f, Color4B color, const SDL_Rect& src, const SDL_FRect& dst,
+                             double angle, bool mirror) {
+    constexpr int kMaxSide = 8192;
+    if (f.blend != SDL_BLENDMODE_BLEND && f.blend != SDL_BLENDMODE_ADD) return false;
+    // SDL's whole-pixel rectangle, cut towards 0, and its centre, from the unrounded one.
+    const SDL_Rect at{int(dst.x), int(dst.y), int(dst.w), int(dst.h)};
+    if (at.w <= 0 || at.h <= 0 || at.w > kMaxSide || at.h > kMaxSide) return false;
+    const SDL_Rect clip = clipRect();
+    void* pixels = nullptr;
+    int pitch = 0;
+    SDL_RenderFlush(renderer_);  // what is queued goes first
+    if (SDL_LockTexture(f.sdl, nullptr, &pixels, &pitch) != 0) return false;
+    const spans::Copy copy{{src.x, src.y, src.w, src.h},
+                           {at.x, at.y, at.w, at.h},
+                           {clip.x, clip.y, clip.w, clip.h},
+                           color.r,
+                           color.g,
+                           color.b,
+                           color.a,
+                           f.blend == SDL_BLENDMODE_ADD ? spans::Mode::Add : spans::Mode::Blend};
+    const bool drawn = spans::turn({static_cast<uint32_t*>(surface_->pixels), surface_->pitch / 4},
+                                   static_cast<const uint32_t*>(pixels), pitch / 4,
+                                   spans::Turn{copy, angle, dst.w / 2.0f, dst.h / 2.0f, mirror});
+    SDL_UnlockTexture(f.sdl);
+    return drawn;
 }
 
 void SdlRenderer::drawUpright(const DrawQuad& q, Face& f, Color4B color, const SDL_FRect& dst) {

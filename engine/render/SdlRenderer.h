@@ -13,8 +13,10 @@
 // the clear under an opaque picture that covers the target is left out, quads wholly outside
 // the target or clip are not sent, a round picture is not turned, and into its offscreen
 // surface the tinted, faded, stretched and additive copies are blended by its own loops
-// (SpanBlend.h) instead of SDL's generic ones, and a plain copy stretched past the edge is
-// stretched only where it shows (SDL stretches all of it into a picture made for the copy).
+// (SpanBlend.h) instead of SDL's generic ones, a plain copy stretched past the edge is
+// stretched only where it shows (SDL stretches all of it into a picture made for the copy),
+// and a turned copy is stretched, turned and blended in one pass (SDL makes two pictures for
+// it and takes three).
 // SDL's types are only declared here, so including this header pulls in no SDL header.
 #include <cstddef>
 #include <cstdint>
@@ -47,6 +49,7 @@ public:
         std::size_t clearsSkipped = 0;  ///< frames whose first quad covered the target opaquely
         std::size_t uploads = 0;        ///< pictures uploaded (new, or changed)
         std::size_t edgeStretches = 0;  ///< plain copies stretched past the edge, by the renderer
+        std::size_t turns = 0;          ///< of the turned copies: turned by the renderer
     };
 
     /// The work the renderer saves, each on by default; benchmarks turn them off to measure
@@ -61,7 +64,8 @@ public:
         bool unturnRound = true;       ///< a round picture's turn left out
         bool edgeStretches = true;     ///< offscreen: a plain copy stretched past the edge
                                        ///< stretched only where it shows
-        static Shortcuts none() { return {false, false, false, false, false, false}; }
+        bool turns = true;             ///< offscreen: a turned copy turned and blended at once
+        static Shortcuts none() { return {false, false, false, false, false, false, false}; }
     };
 
     /// A renderer for the window (vsync'd when the driver can); nullptr with `error`.
@@ -123,6 +127,8 @@ private:
     void drawUpright(const DrawQuad& q, Face& f, Color4B color, const SDL_FRect& dst);
     void setMods(Face& f, Color4B color);
     bool drawSpans(Face& f, Color4B color, const SDL_FRect& dst, const SDL_Rect& src);
+    bool drawTurned(Face& f, Color4B color, const SDL_Rect& src, const SDL_FRect& dst, double angle,
+                    bool mirror);
     bool drawEdgeStretch(Face& f, Color4B color, const SDL_Rect& at, const SDL_Rect& src);
     void blendStretched(const uint32_t* source, int pitch, spans::Copy copy, const SDL_Rect& shown);
     /// The target's part the innermost clip leaves (all of it without one), in target pixels.

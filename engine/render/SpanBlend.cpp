@@ -1,6 +1,9 @@
 #include "engine/render/SpanBlend.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numbers>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -38,6 +41,35 @@ inline uint32_t addOne(uint32_t s, uint32_t d, Mod m) {
     return (d & 0xff000000u) | r << 16 | g << 8 | b;
 }
 
+// SDL's fast loop for an unmodulated blend (see the header).
+inline uint32_t overOne(uint32_t s, uint32_t d) {
+    const uint32_t a = s >> 24, ia = 255 - a;
+    if (a == 0) return d;
+    if (a == 255) return s;
+    auto channel = [&](int shift) {
+        return (((s >> shift) & 255) * a >> 8) + (((d >> shift) & 255) * ia >> 8);
+    };
+    const uint32_t alpha = (a * 255 >> 8) + ((d >> 24) * ia >> 8);
+    return alpha << 24 | channel(16) << 16 | channel(8) << 8 | channel(0);
+}
+
+// The source pixels of a row: gathered through a column table, or one after another.
+struct Gathered {
+    const uint32_t* src;
+    const uint32_t* cols;
+    uint32_t operator[](int i) const { return src[cols[i]]; }
+};
+struct Contiguous {
+    const uint32_t* src;
+    uint32_t operator[](int i) const { return src[i]; }
+};
+
+template <Mode M>
+inline uint32_t one(uint32_t s, uint32_t d, Mod m) {
+    if constexpr (M == Mode::Blend) return blendOne(s, d, m);
+    return addOne(s, d, m);
+}
+
 #if defined(__SSE2__)
 // Two pixels at a time, a channel in each 16-bit lane; the same sums as blendOne / addOne.
 inline __m128i div255(__m128i x) {
@@ -45,46 +77,85 @@ inline __m128i div255(__m128i x) {
     return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, one), _mm_srli_epi16(x, 8)), 8);
 }
 
+const __m128i kAlphaLanes = _mm_setr_epi16(0, 0, 0, -1, 0, 0, 0, -1);
+
+// Each pixel's alpha in its four lanes.
+inline __m128i alphas(__m128i px) {
+    return _mm_shufflehi_epi16(_mm_shufflelo_epi16(px, 0xff), 0xff);
+}
+
 // Two pixels, a channel in each 16-bit lane.
 template <Mode M>
 inline __m128i pair(__m128i s, __m128i d, __m128i mod) {
     const __m128i c255 = _mm_set1_epi16(255);
-    const __m128i alphaLanes = _mm_setr_epi16(0, 0, 0, -1, 0, 0, 0, -1);
     __m128i t = div255(_mm_mullo_epi16(s, mod));
-    __m128i sa = _mm_shufflehi_epi16(_mm_shufflelo_epi16(t, 0xff), 0xff);
+    __m128i sa = alphas(t);
     // Colours times their alpha; the alpha lane times 255 keeps it.
-    __m128i by = _mm_or_si128(_mm_andnot_si128(alphaLanes, sa), _mm_and_si128(alphaLanes, c255));
+    __m128i by = _mm_or_si128(_mm_andnot_si128(kAlphaLanes, sa), _mm_and_si128(kAlphaLanes, c255));
     __m128i c = div255(_mm_mullo_epi16(t, by));
     if constexpr (M == Mode::Blend)
         return _mm_add_epi16(c, div255(_mm_mullo_epi16(_mm_sub_epi16(c255, sa), d)));
-    return _mm_or_si128(_mm_andnot_si128(alphaLanes, _mm_min_epi16(_mm_add_epi16(c, d), c255)),
-                        _mm_and_si128(alphaLanes, d));
+    return _mm_or_si128(_mm_andnot_si128(kAlphaLanes, _mm_min_epi16(_mm_add_epi16(c, d), c255)),
+                        _mm_and_si128(kAlphaLanes, d));
 }
 
-template <Mode M>
-void row(uint32_t* dst, const uint32_t* src, const uint32_t* cols, int n, Mod m) {
+// Two pixels by overOne's sums but for its two ends (the caller picks those).
+inline __m128i overPair(__m128i s, __m128i d) {
+    const __m128i c255 = _mm_set1_epi16(255);
+    __m128i a = alphas(s);
+    __m128i by = _mm_or_si128(_mm_andnot_si128(kAlphaLanes, a), _mm_and_si128(kAlphaLanes, c255));
+    return _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(s, by), 8),
+                         _mm_srli_epi16(_mm_mullo_epi16(d, _mm_sub_epi16(c255, a)), 8));
+}
+
+template <class Source>
+inline __m128i four(const Source& src, int x) {
+    return _mm_setr_epi32(int(src[x]), int(src[x + 1]), int(src[x + 2]), int(src[x + 3]));
+}
+
+template <Mode M, class Source>
+void row(uint32_t* dst, const Source& src, int n, Mod m) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i mod = _mm_setr_epi16(short(m.b), short(m.g), short(m.r), short(m.a), short(m.b),
                                        short(m.g), short(m.r), short(m.a));
     int x = 0;
     for (; x + 4 <= n; x += 4) {
-        __m128i s = _mm_setr_epi32(int(src[cols[x]]), int(src[cols[x + 1]]), int(src[cols[x + 2]]),
-                                   int(src[cols[x + 3]]));
+        __m128i s = four(src, x);
         __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + x));
         __m128i lo = pair<M>(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero), mod);
         __m128i hi = pair<M>(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero), mod);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x), _mm_packus_epi16(lo, hi));
     }
-    for (; x < n; ++x)
-        dst[x] =
-            M == Mode::Blend ? blendOne(src[cols[x]], dst[x], m) : addOne(src[cols[x]], dst[x], m);
+    for (; x < n; ++x) dst[x] = one<M>(src[x], dst[x], m);
+}
+
+template <class Source>
+void overRow(uint32_t* dst, const Source& src, int n) {
+    const __m128i zero = _mm_setzero_si128();
+    int x = 0;
+    for (; x + 4 <= n; x += 4) {
+        __m128i s = four(src, x);
+        __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + x));
+        __m128i lo = overPair(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero));
+        __m128i hi = overPair(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero));
+        __m128i mixed = _mm_packus_epi16(lo, hi);
+        __m128i a = _mm_srli_epi32(s, 24);
+        __m128i full = _mm_cmpeq_epi32(a, _mm_set1_epi32(255)), none = _mm_cmpeq_epi32(a, zero);
+        mixed = _mm_or_si128(_mm_and_si128(full, s), _mm_andnot_si128(full, mixed));
+        mixed = _mm_or_si128(_mm_and_si128(none, d), _mm_andnot_si128(none, mixed));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x), mixed);
+    }
+    for (; x < n; ++x) dst[x] = overOne(src[x], dst[x]);
 }
 #else
-template <Mode M>
-void row(uint32_t* dst, const uint32_t* src, const uint32_t* cols, int n, Mod m) {
-    for (int x = 0; x < n; ++x)
-        dst[x] =
-            M == Mode::Blend ? blendOne(src[cols[x]], dst[x], m) : addOne(src[cols[x]], dst[x], m);
+template <Mode M, class Source>
+void row(uint32_t* dst, const Source& src, int n, Mod m) {
+    for (int x = 0; x < n; ++x) dst[x] = one<M>(src[x], dst[x], m);
+}
+
+template <class Source>
+void overRow(uint32_t* dst, const Source& src, int n) {
+    for (int x = 0; x < n; ++x) dst[x] = overOne(src[x], dst[x]);
 }
 #endif
 
@@ -120,6 +191,64 @@ const uint32_t* sourceRow(const Copy& c, int y, const uint32_t* source, int sour
     return source + std::ptrdiff_t(sy) * sourcePitch;
 }
 
+// A row's pixels that show: those whose alpha the fade leaves above 0.
+struct Shown {
+    int first = 0, last = 0;
+};
+
+template <class Source>
+Shown shownOf(const Source& src, int n, uint32_t fade) {
+    auto clear = [&](int i) { return (src[i] >> 24) * fade < 255; };
+    Shown s{0, n};
+    while (s.first < s.last && clear(s.first)) ++s.first;
+    while (s.last > s.first && clear(s.last - 1)) --s.last;
+    return s;
+}
+
+// SDL's box around a w x h rectangle turned about (cx, cy), through the turned centres of its
+// corner pixels, in whole pixels from the rectangle's top-left; and the turn's sine (negated:
+// SDL turns clockwise) and cosine, and the centre, in 16.16.
+struct TurnPlan {
+    int x = 0, y = 0, w = 0, h = 0;
+    int sine = 0, cosine = 0, cx = 0, cy = 0;
+};
+
+TurnPlan planOf(int w, int h, double degrees, double cx, double cy) {
+    const double radians = degrees * (std::numbers::pi / 180.0);
+    const double sn = std::sin(radians), cs = std::cos(radians);
+    const double corners[4][2] = {{0.5, 0.5}, {w - 0.5, 0.5}, {0.5, h - 0.5}, {w - 0.5, h - 0.5}};
+    double x0 = std::numeric_limits<double>::max(), x1 = -x0, y0 = x0, y1 = x1;
+    for (const auto& corner : corners) {
+        const double x = corner[0] - cx, y = corner[1] - cy;
+        const double tx = (cs * x - sn * y) + cx, ty = (sn * x + cs * y) + cy;
+        x0 = std::min(x0, tx);
+        x1 = std::max(x1, tx);
+        y0 = std::min(y0, ty);
+        y1 = std::max(y1, ty);
+    }
+    TurnPlan p;
+    p.x = int(std::floor(x0));
+    p.y = int(std::floor(y0));
+    p.w = int(std::ceil(x1)) - p.x;
+    p.h = int(std::ceil(y1)) - p.y;
+    p.sine = int(-sn * 65536.0);
+    p.cosine = int(cs * 65536.0);
+    p.cx = int(cx * 65536.0);
+    p.cy = int(cy * 65536.0);
+    return p;
+}
+
+template <class Source>
+void blendRow(uint32_t* dst, const Source& src, int n, const Copy& c) {
+    const Mod m{c.r, c.g, c.b, c.a};
+    if (c.mode == Mode::Add)
+        row<Mode::Add>(dst, src, n, m);
+    else if ((c.r & c.g & c.b & c.a) == 255)
+        overRow(dst, src, n);
+    else
+        row<Mode::Blend>(dst, src, n, m);
+}
+
 }  // namespace
 
 void draw(Pixels target, const uint32_t* source, int sourcePitch, const Copy& c) {
@@ -130,16 +259,14 @@ void draw(Pixels target, const uint32_t* source, int sourcePitch, const Copy& c)
         const uint32_t* src = sourceRow(c, y, source, sourcePitch);
         // A pixel whose alpha the fade takes to 0 leaves the target as it is: the row's clear
         // ends are not blended.
-        auto clear = [&](int i) { return (src[s.cols[i]] >> 24) * m.a < 255; };
-        int first = 0, last = s.x1 - s.x0;
-        while (first < last && clear(first)) ++first;
-        while (last > first && clear(last - 1)) --last;
-        if (first == last) continue;
-        uint32_t* dst = target.data + std::ptrdiff_t(y) * target.pitch + s.x0 + first;
+        const Shown shown = shownOf(Gathered{src, s.cols}, s.x1 - s.x0, m.a);
+        if (shown.first == shown.last) continue;
+        uint32_t* dst = target.data + std::ptrdiff_t(y) * target.pitch + s.x0 + shown.first;
+        const Gathered from{src, s.cols + shown.first};
         if (c.mode == Mode::Blend)
-            row<Mode::Blend>(dst, src, s.cols + first, last - first, m);
+            row<Mode::Blend>(dst, from, shown.last - shown.first, m);
         else
-            row<Mode::Add>(dst, src, s.cols + first, last - first, m);
+            row<Mode::Add>(dst, from, shown.last - shown.first, m);
     }
 }
 
@@ -152,6 +279,50 @@ void stretch(Pixels target, const uint32_t* source, int sourcePitch, const Copy&
         uint32_t* dst = target.data + std::ptrdiff_t(y) * target.pitch + s.x0;
         for (int i = 0; i < n; ++i) dst[i] = src[s.cols[i]];
     }
+}
+
+bool turn(Pixels target, const uint32_t* source, int sourcePitch, const Turn& t) {
+    const double quarters = t.degrees / 90;
+    if (double(int(quarters)) == quarters) return false;
+    const Copy& c = t.copy;
+    const int w = c.dest.w, h = c.dest.h;
+    const TurnPlan p = planOf(w, h, t.degrees, t.centreX, t.centreY);
+    const int left = c.dest.x + p.x, top = c.dest.y + p.y;
+    const int x0 = std::max(left, c.clip.x), x1 = std::min(left + p.w, c.clip.x + c.clip.w);
+    const int y0 = std::max(top, c.clip.y), y1 = std::min(top + p.h, c.clip.y + c.clip.h);
+    if (x0 >= x1 || y0 >= y1) return true;
+    // Where each pixel of the stretched (and mirrored) picture lies in the source; kept
+    // between copies, as the turned row is.
+    static thread_local std::vector<std::ptrdiff_t> cols, rows;
+    static thread_local std::vector<uint32_t> turned;
+    cols.resize(std::size_t(w));
+    rows.resize(std::size_t(h));
+    for (int x = 0; x < w; ++x)
+        cols[std::size_t(x)] = c.source.x + sample(t.mirror ? w - 1 - x : x, c.source.w, w);
+    for (int y = 0; y < h; ++y)
+        rows[std::size_t(y)] = std::ptrdiff_t(c.source.y + sample(y, c.source.h, h)) * sourcePitch;
+    const int n = x1 - x0;
+    turned.resize(std::size_t(n));
+    for (int ty = y0; ty < y1; ++ty) {
+        // The source position of the box row's first pixel, as SDL finds it, then stepped.
+        const double sx = p.x + 0.5 - double(t.centreX),
+                     sy = p.y + (ty - top) + 0.5 - double(t.centreY);
+        int u = int((p.cosine * sx - p.sine * sy) + p.cx - 32768);
+        int v = int((p.sine * sx + p.cosine * sy) + p.cy - 32768);
+        u += (x0 - left) * p.cosine;
+        v += (x0 - left) * p.sine;
+        for (int i = 0; i < n; ++i, u += p.cosine, v += p.sine) {
+            const int x = u >> 16, y = v >> 16;
+            const bool inside = unsigned(x) < unsigned(w) && unsigned(y) < unsigned(h);
+            turned[std::size_t(i)] =
+                inside ? source[rows[std::size_t(y)] + cols[std::size_t(x)]] : 0;
+        }
+        const Shown shown = shownOf(Contiguous{turned.data()}, n, c.a);
+        if (shown.first == shown.last) continue;
+        blendRow(target.data + std::ptrdiff_t(ty) * target.pitch + x0 + shown.first,
+                 Contiguous{turned.data() + shown.first}, shown.last - shown.first, c);
+    }
+    return true;
 }
 
 }  // namespace eng::spans

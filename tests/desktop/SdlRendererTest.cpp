@@ -1204,6 +1204,89 @@ TEST_F(ShortcutsTest, APlainCopyStretchedPastTheEdgeIsStretchedWhereItShows) {
     }
 }
 
+TEST_F(ShortcutsTest, ATurnedCopyIsTurnedAndBlendedAsSdlDoes) {
+    eng::RefPtr<eng::Texture> b = busy(50, 40);
+    const eng::Color4B tint{250, 120, 30, 255}, faded{255, 255, 255, 100}, both{90, 200, 240, 77};
+    auto mirrored = [](eng::DrawQuad q) {
+        q.flipX = true;
+        return q;
+    };
+    eng::DrawQuad frame = quadOf(b.get(), eng::Rect(100, 100, 20, 30));
+    frame.source = eng::Rect(10, 5, 20, 30);
+    struct Case {
+        const char* what;
+        eng::DrawQuad quad;
+        std::vector<eng::Rect> clips;
+        bool own;
+    };
+    const Case cases[] = {
+        {"plain", turned(quadOf(b.get(), eng::Rect(100, 100, 50, 40)), 37), {}, true},
+        {"tinted and faded",
+         turned(quadOf(b.get(), eng::Rect(100, 100, 50, 40), both), -120),
+         {},
+         true},
+        {"stretched", turned(quadOf(b.get(), eng::Rect(100, 100, 173, 61)), 13.7f), {}, true},
+        {"shrunk, off the pixel grid",
+         turned(quadOf(b.get(), eng::Rect(100.7f, 100.2f, 31.5f, 17.9f), tint), 200),
+         {},
+         true},
+        {"mirrored", turned(mirrored(quadOf(b.get(), eng::Rect(100, 100, 50, 40))), 65), {}, true},
+        {"added",
+         turned(quadOf(b.get(), eng::Rect(100, 100, 50, 40), {}, eng::Blend::Additive), 80),
+         {},
+         true},
+        {"premultiplied and faded",
+         turned(quadOf(b.get(), eng::Rect(100, 100, 50, 40), faded, eng::Blend::PremultipliedAlpha),
+                10),
+         {},
+         true},
+        {"one-one and tinted",
+         turned(quadOf(b.get(), eng::Rect(100, 100, 50, 40), tint, eng::Blend::One), 300),
+         {},
+         true},
+        {"a frame of a page", turned(frame, 25), {}, true},
+        {"past the left edge",
+         turned(quadOf(b.get(), eng::Rect(-30.5f, 100, 90, 70)), 45),
+         {},
+         true},
+        {"across a clip",
+         turned(quadOf(b.get(), eng::Rect(100, 100, 90, 70), faded), 30),
+         {eng::Rect(120, 90, 100, 30)},
+         true},
+        // SDL's own: a quarter turn, a mirror alone (rows and columns swapped), nothing to draw.
+        {"a quarter turn", turned(quadOf(b.get(), eng::Rect(100, 100, 50, 40)), 90), {}, false},
+        {"mirrored upright", mirrored(quadOf(b.get(), eng::Rect(100, 100, 50, 40))), {}, false},
+        {"under a pixel wide",
+         turned(quadOf(b.get(), eng::Rect(100, 100, 0.8f, 40)), 20),
+         {},
+         false},
+    };
+    for (const Case& c : cases) {
+        Frame f{{quadOf(backdrop.get(), eng::Rect(0, 0, 640, 960)), c.quad}, c.clips};
+        EXPECT_EQ(difference(f), 0) << c.what;
+        EXPECT_EQ(with->counts().turns, c.own ? 1u : 0u) << c.what;
+        EXPECT_EQ(without->counts().turns, 0u) << c.what;
+    }
+    // Any size, place, turn, mirror and colour: rounding shows as soon as it differs.
+    std::srand(7);
+    auto any = [](int n) { return float(std::rand() % n); };
+    for (int frameNo = 0; frameNo < 8; ++frameNo) {
+        std::vector<eng::DrawQuad> quads;
+        for (int i = 0; i < 40; ++i) {
+            eng::DrawQuad q = quadOf(b.get(),
+                                     eng::Rect(any(700) - 30 + any(100) / 100, any(1000) - 20,
+                                               1 + any(150) + any(100) / 100, 1 + any(90)),
+                                     {uint8_t(155 + any(101)), 255, uint8_t(200 + any(56)),
+                                      uint8_t(i % 3 ? 255 : any(256))},
+                                     i % 5 ? eng::Blend::Alpha : eng::Blend::Additive);
+            q.flipX = i % 4 == 0;
+            quads.push_back(turned(q, any(36000) / 100 - 180));
+        }
+        EXPECT_EQ(difference(over(quads)), 0) << "frame " << frameNo;
+        EXPECT_GT(with->counts().turns, 30u);
+    }
+}
+
 // SDL turns a picture by sampling it at the nearest pixel, so the turned picture is itself up
 // to a pixel off; drawn upright instead, a round picture differs from it by at most its change
 // between two neighbouring pixels (times the quad's opacity), and a rounding.
