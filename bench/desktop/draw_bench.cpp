@@ -73,6 +73,7 @@ constexpr std::array kShortcutRows = {
     ShortcutRow{"own blender", &Shortcuts::spans},
     ShortcutRow{"round upright", &Shortcuts::unturnRound},
     ShortcutRow{"edge stretches", &Shortcuts::edgeStretches},
+    ShortcutRow{"own turns", &Shortcuts::turns},
 };
 
 // ---- the baseline: SDL's plain blend ----
@@ -462,7 +463,7 @@ class DrawReporter : public bench::SummaryReporter {
                 "%-20s %6s %6s %6s %11s | %7s %7s | %7s %5s %3s %5s %6s | %6s %6s | %4s | %s\n",
                 "screen", "p50", "p99", "max", "(upd+draw)", "was p99", "was max", "busiest", "Mpx",
                 "up", "ns/px", "x bare", "steady", "x bare", "diff",
-                "saved a frame (ms): opaque clear cull blender upright edge");
+                "saved a frame (ms): opaque clear cull blender upright edge turns");
             for (const std::string& screen : chain.order) {
                 const ScreenFigures& s = chain.screens.at(screen);
                 Summary sum = summarise(s);

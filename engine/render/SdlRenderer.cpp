@@ -33,6 +33,9 @@ struct SdlRenderer::Face {
     Pixels kind = Pixels::AsIs;
     bool opaque = false;  ///< every pixel's alpha is 255
     int8_t round = -1;    ///< the same picture when turned: -1 not asked yet
+    /// Offscreen: the smallest rectangle outside which every pixel is clear (alpha 0), found
+    /// when the picture is first turned (a turned copy leaves the rest out); w < 0 not yet.
+    SDL_Rect shows{0, 0, -1, -1};
     std::unordered_map<uint64_t, bool> opaqueRects;  ///< sub-rectangles asked so far
     /// A window's textures cannot be read back: a bit a pixel, set where its alpha is 255,
     /// kept at upload (a thirty-second of the pixels) so the pixels can go.
@@ -254,6 +257,26 @@ bool allOpaque(const std::vector<uint64_t>& bits, int width, const SDL_Rect& r) 
     return true;
 }
 
+// The smallest rectangle of a w x h picture outside which every pixel's alpha is 0 (empty
+// for a wholly clear picture).
+SDL_Rect shownPart(const uint32_t* px, int pitch, int w, int h) {
+    int x0 = w, x1 = 0, y0 = h, y1 = 0;
+    for (int y = 0; y < h; ++y) {
+        const uint32_t* row = px + std::ptrdiff_t(y) * pitch;
+        uint32_t any = 0;
+        for (int x = 0; x < w; ++x) any |= row[x];
+        if ((any >> 24) == 0) continue;
+        y0 = std::min(y0, y);
+        y1 = y + 1;
+        int first = 0, last = w;
+        while ((row[first] >> 24) == 0) ++first;
+        while ((row[last - 1] >> 24) == 0) --last;
+        x0 = std::min(x0, first);
+        x1 = std::max(x1, last);
+    }
+    return x0 < x1 ? SDL_Rect{x0, y0, x1 - x0, y1 - y0} : SDL_Rect{0, 0, 0, 0};
+}
+
 bool allOpaque(const uint32_t* px, int pitch, const SDL_Rect& r) {
     for (int y = r.y; y < r.y + r.h; ++y) {
         uint32_t all = 0xff000000u;
@@ -445,6 +468,7 @@ SdlRenderer::Face* SdlRenderer::faceFor(const Texture& texture, Pixels kind) {
     }
     f.version = texture.version;
     f.round = -1;
+    f.shows = SDL_Rect{0, 0, -1, -1};
     f.opaqueRects.clear();
     // The renderer holds the picture now, and what it needs to know of its pixels: the CPU
     // copy goes (made again from the pack if another face or a lost renderer asks for it).
@@ -706,6 +730,12 @@ bool SdlRenderer::drawTurned(Face& f, Color4B color, const SDL_Rect& src, const 
     int pitch = 0;
     SDL_RenderFlush(renderer_);  // what is queued goes first
     if (SDL_LockTexture(f.sdl, nullptr, &pixels, &pitch) != 0) return false;
+    const auto* source = static_cast<const uint32_t*>(pixels);
+    if (f.shows.w < 0) {
+        int w = 0, h = 0;
+        SDL_QueryTexture(f.sdl, nullptr, nullptr, &w, &h);
+        f.shows = shownPart(source, pitch / 4, w, h);
+    }
     const spans::Copy copy{{src.x, src.y, src.w, src.h},
                            {at.x, at.y, at.w, at.h},
                            {clip.x, clip.y, clip.w, clip.h},
@@ -714,9 +744,11 @@ bool SdlRenderer::drawTurned(Face& f, Color4B color, const SDL_Rect& src, const 
                            color.b,
                            color.a,
                            f.blend == SDL_BLENDMODE_ADD ? spans::Mode::Add : spans::Mode::Blend};
-    const bool drawn = spans::turn({static_cast<uint32_t*>(surface_->pixels), surface_->pitch / 4},
-                                   static_cast<const uint32_t*>(pixels), pitch / 4,
-                                   spans::Turn{copy, angle, dst.w / 2.0f, dst.h / 2.0f, mirror});
+    const spans::Box shows{f.shows.x, f.shows.y, f.shows.w, f.shows.h};
+    const bool drawn =
+        f.shows.w == 0 ||  // nothing shows
+        spans::turn({static_cast<uint32_t*>(surface_->pixels), surface_->pitch / 4}, source,
+                    pitch / 4, spans::Turn{copy, angle, dst.w / 2.0f, dst.h / 2.0f, mirror, shows});
     SDL_UnlockTexture(f.sdl);
     return drawn;
 }

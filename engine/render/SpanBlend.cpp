@@ -281,6 +281,52 @@ void stretch(Pixels target, const uint32_t* source, int sourcePitch, const Copy&
     }
 }
 
+namespace {
+
+// Where steps i = 0, 1, ... of a 16.16 position from `at` by `step` land in whole pixels
+// lo <= p < hi: i from `first` up to `last`, excluded.
+struct Steps {
+    int64_t first = 0, last = 0;
+};
+
+Steps stepsWithin(int at, int step, int lo, int hi) {
+    const int64_t a = int64_t(lo) << 16, b = (int64_t(hi) << 16) - 1;
+    if (step == 0) return at >= a && at <= b ? Steps{0, std::numeric_limits<int>::max()} : Steps{};
+    // The steps before the range and after it, each a run from one end; found by a division
+    // in doubles, then made exact (a frame makes thousands of these: no integer division).
+    const int64_t enter = step > 0 ? a : b, leave = step > 0 ? b : a;
+    auto before = [&](int64_t i) {
+        const int64_t p = at + i * step;
+        return step > 0 ? p < a : p > b;
+    };
+    auto after = [&](int64_t i) {
+        const int64_t p = at + i * step;
+        return step > 0 ? p > b : p < a;
+    };
+    Steps s{int64_t(std::ceil(double(enter - at) / step)),
+            int64_t(std::floor(double(leave - at) / step)) + 1};
+    while (before(s.first)) ++s.first;
+    while (!before(s.first - 1)) --s.first;
+    while (after(s.last - 1)) --s.last;
+    while (!after(s.last)) ++s.last;
+    return s;
+}
+
+// The first and last (excluded) of the `n` table entries that fall within [lo, hi); the
+// table runs up or down.
+template <class Entry>
+Steps entriesWithin(const std::vector<Entry>& table, int n, Entry lo, Entry hi) {
+    Steps s{0, n};
+    auto outside = [&](int64_t i) {
+        return table[std::size_t(i)] < lo || table[std::size_t(i)] >= hi;
+    };
+    while (s.first < s.last && outside(s.first)) ++s.first;
+    while (s.last > s.first && outside(s.last - 1)) --s.last;
+    return s;
+}
+
+}  // namespace
+
 bool turn(Pixels target, const uint32_t* source, int sourcePitch, const Turn& t) {
     const double quarters = t.degrees / 90;
     if (double(int(quarters)) == quarters) return false;
@@ -291,35 +337,41 @@ bool turn(Pixels target, const uint32_t* source, int sourcePitch, const Turn& t)
     const int x0 = std::max(left, c.clip.x), x1 = std::min(left + p.w, c.clip.x + c.clip.w);
     const int y0 = std::max(top, c.clip.y), y1 = std::min(top + p.h, c.clip.y + c.clip.h);
     if (x0 >= x1 || y0 >= y1) return true;
-    // Where each pixel of the stretched (and mirrored) picture lies in the source; kept
-    // between copies, as the turned row is.
-    static thread_local std::vector<std::ptrdiff_t> cols, rows;
+    // Where each pixel of the stretched (and mirrored) picture lies in the source, and which
+    // of them can show; kept between copies.
+    static thread_local std::vector<int> cols, rows;
     static thread_local std::vector<uint32_t> turned;
     cols.resize(std::size_t(w));
     rows.resize(std::size_t(h));
     for (int x = 0; x < w; ++x)
         cols[std::size_t(x)] = c.source.x + sample(t.mirror ? w - 1 - x : x, c.source.w, w);
-    for (int y = 0; y < h; ++y)
-        rows[std::size_t(y)] = std::ptrdiff_t(c.source.y + sample(y, c.source.h, h)) * sourcePitch;
-    const int n = x1 - x0;
-    turned.resize(std::size_t(n));
+    for (int y = 0; y < h; ++y) rows[std::size_t(y)] = c.source.y + sample(y, c.source.h, h);
+    const Box shows = t.shows.w > 0 && t.shows.h > 0 ? t.shows : c.source;
+    const Steps across = entriesWithin(cols, w, shows.x, shows.x + shows.w);
+    const Steps down = entriesWithin(rows, h, shows.y, shows.y + shows.h);
+    if (across.first >= across.last || down.first >= down.last) return true;
     for (int ty = y0; ty < y1; ++ty) {
         // The source position of the box row's first pixel, as SDL finds it, then stepped.
-        const double sx = p.x + 0.5 - double(t.centreX),
-                     sy = p.y + (ty - top) + 0.5 - double(t.centreY);
-        int u = int((p.cosine * sx - p.sine * sy) + p.cx - 32768);
-        int v = int((p.sine * sx + p.cosine * sy) + p.cy - 32768);
-        u += (x0 - left) * p.cosine;
-        v += (x0 - left) * p.sine;
-        for (int i = 0; i < n; ++i, u += p.cosine, v += p.sine) {
-            const int x = u >> 16, y = v >> 16;
-            const bool inside = unsigned(x) < unsigned(w) && unsigned(y) < unsigned(h);
+        const double sx = p.x + 0.5 - double(t.centreX);
+        const double sy = p.y + (ty - top) + 0.5 - double(t.centreY);
+        const int u = int((p.cosine * sx - p.sine * sy) + p.cx - 32768);
+        const int v = int((p.sine * sx + p.cosine * sy) + p.cy - 32768);
+        // The row's steps that land inside what shows, and inside the clip.
+        const Steps along = stepsWithin(u, p.cosine, int(across.first), int(across.last));
+        const Steps over = stepsWithin(v, p.sine, int(down.first), int(down.last));
+        const int64_t first = std::max({along.first, over.first, int64_t(x0 - left)});
+        const int64_t last = std::min({along.last, over.last, int64_t(x1 - left)});
+        if (first >= last) continue;
+        const int n = int(last - first);
+        turned.resize(std::size_t(n));
+        int su = u + int(first) * p.cosine, sv = v + int(first) * p.sine;
+        for (int i = 0; i < n; ++i, su += p.cosine, sv += p.sine)
             turned[std::size_t(i)] =
-                inside ? source[rows[std::size_t(y)] + cols[std::size_t(x)]] : 0;
-        }
+                source[std::ptrdiff_t(rows[std::size_t(sv >> 16)]) * sourcePitch +
+                       cols[std::size_t(su >> 16)]];
         const Shown shown = shownOf(Contiguous{turned.data()}, n, c.a);
         if (shown.first == shown.last) continue;
-        blendRow(target.data + std::ptrdiff_t(ty) * target.pitch + x0 + shown.first,
+        blendRow(target.data + std::ptrdiff_t(ty) * target.pitch + left + int(first) + shown.first,
                  Contiguous{turned.data() + shown.first}, shown.last - shown.first, c);
     }
     return true;

@@ -53,6 +53,9 @@ struct Turn {
     double degrees = 0;
     float centreX = 0, centreY = 0;
     bool mirror = false;
+    /// The part of the source outside which every pixel is clear (alpha 0), so left out;
+    /// empty for all of it.
+    Box shows;
 };
 
 /// Draws `turn` of `source` into `target`, clipped to its copy.clip. False, drawing nothing,

@@ -1206,6 +1206,12 @@ TEST_F(ShortcutsTest, APlainCopyStretchedPastTheEdgeIsStretchedWhereItShows) {
 
 TEST_F(ShortcutsTest, ATurnedCopyIsTurnedAndBlendedAsSdlDoes) {
     eng::RefPtr<eng::Texture> b = busy(50, 40);
+    // Clear margins, left out by the turn: what is left must land where SDL puts it.
+    std::vector<uint32_t> px = b->pixels();
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 50; ++x)
+            if (x < 7 || x >= 41 || y < 5 || y >= 33) px[size_t(y * 50 + x)] = rgba(kWhite, 0);
+    eng::RefPtr<eng::Texture> margined = eng::Texture::createFromPixels(50, 40, std::move(px), "m");
     const eng::Color4B tint{250, 120, 30, 255}, faded{255, 255, 255, 100}, both{90, 200, 240, 77};
     auto mirrored = [](eng::DrawQuad q) {
         q.flipX = true;
@@ -1245,6 +1251,14 @@ TEST_F(ShortcutsTest, ATurnedCopyIsTurnedAndBlendedAsSdlDoes) {
          {},
          true},
         {"a frame of a page", turned(frame, 25), {}, true},
+        {"clear margins, stretched",
+         turned(quadOf(margined.get(), eng::Rect(100, 100, 97, 55)), 21),
+         {},
+         true},
+        {"clear margins, shrunk and mirrored",
+         turned(mirrored(quadOf(margined.get(), eng::Rect(100, 100, 31, 27), faded)), -70),
+         {},
+         true},
         {"past the left edge",
          turned(quadOf(b.get(), eng::Rect(-30.5f, 100, 90, 70)), 45),
          {},
@@ -1273,7 +1287,7 @@ TEST_F(ShortcutsTest, ATurnedCopyIsTurnedAndBlendedAsSdlDoes) {
     for (int frameNo = 0; frameNo < 8; ++frameNo) {
         std::vector<eng::DrawQuad> quads;
         for (int i = 0; i < 40; ++i) {
-            eng::DrawQuad q = quadOf(b.get(),
+            eng::DrawQuad q = quadOf(i % 2 ? b.get() : margined.get(),
                                      eng::Rect(any(700) - 30 + any(100) / 100, any(1000) - 20,
                                                1 + any(150) + any(100) / 100, 1 + any(90)),
                                      {uint8_t(155 + any(101)), 255, uint8_t(200 + any(56)),
