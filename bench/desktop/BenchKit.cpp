@@ -51,7 +51,8 @@ std::vector<FrameLine> readFrameTimes(const std::string& path) {
     while (std::getline(in, text)) {
         std::istringstream fields(text);
         FrameLine& f = lines.emplace_back();
-        if (!(fields >> f.frame >> f.screen >> f.updateMs >> f.drawMs >> f.pixels)) return {};
+        if (!(fields >> f.frame >> f.screen >> f.updateMs >> f.drawMs >> f.pixels >> f.uploads))
+            return {};
     }
     return lines;
 }

@@ -26,7 +26,8 @@ struct FrameLine {
     unsigned long frame = 0;
     std::string screen;
     double updateMs = 0, drawMs = 0;
-    double pixels = 0;  ///< target pixels the frame's quads covered
+    double pixels = 0;        ///< target pixels the frame's quads covered
+    std::size_t uploads = 0;  ///< pictures it uploaded to the renderer
     double totalMs() const { return updateMs + drawMs; }
 };
 

@@ -5,10 +5,12 @@
 // software renderer (nearest filtering) into a 640 x 960 surface, a renderer whose fill rate
 // is close to a low-end phone's GPU. Per screen: p50, p99 and the slowest frame (update and
 // drawing) against the 16.7 ms budget, and the screen's busiest frame (the longest drawing
-// once the screen is in and its pictures uploaded) against the bare blending of the pixels it
-// covered: covered pixels times the plain blend rate of the same renderer, measured in this process
-// around each chain (full-screen copies of an opaque texture with blending on), the least any
-// drawing of that frame could cost.
+// of a frame that uploads no picture) against the bare blending of the pixels it covered:
+// covered pixels times the blend rate of the same renderer, measured in this process around
+// each chain (full-screen copies of a texture with blending on), the least any drawing of
+// that frame could cost: "x bare" at the rate of opaque pixels (which SDL copies), "x see" at
+// that of see-through ones (which it blends). The longest drawing of a frame that uploads a
+// picture comes last.
 //
 //   build/release/bench/desktop/game_bench
 #include <SDL.h>
@@ -22,7 +24,6 @@
 #include <filesystem>
 #include <limits>
 #include <map>
-#include <set>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -186,9 +187,10 @@ struct ScreenFigures {
     std::size_t frames = 0, overBudget = 0;
     double p50 = 0, p99 = 0;
     bench::FrameLine slowest;  ///< the longest frame, update and drawing
-    /// The longest drawing but for the two frames a screen comes in with (they decode and
-    /// upload its pictures, the second where a fade brings it: see the slowest frame).
-    bench::FrameLine busiest;
+    /// The longest drawing of a frame that uploads no picture: drawing alone, held against
+    /// the blending of its pixels. A frame that uploads one (a screen's first, a picture a
+    /// tap brings, one uploaded ahead) copies pixels that cover nothing, so it is the other.
+    bench::FrameLine busiest, uploading;
 };
 
 struct Chain {
@@ -227,13 +229,17 @@ std::string keepLeast(std::vector<bench::FrameLine>& least,
         if (run[i].screen != least[i].screen || run[i].pixels != least[i].pixels)
             return "the runs played differently at frame " + std::to_string(i);
         least[i].updateMs = std::min(least[i].updateMs, run[i].updateMs);
-        least[i].drawMs = std::min(least[i].drawMs, run[i].drawMs);
+        // Pictures upload once a worker has decoded them, so a frame may upload in one run
+        // and not in another: its uploads are those of the run whose drawing is kept.
+        if (run[i].drawMs < least[i].drawMs) {
+            least[i].drawMs = run[i].drawMs;
+            least[i].uploads = run[i].uploads;
+        }
     }
     return {};
 }
 
-ScreenFigures figures(const std::vector<const bench::FrameLine*>& frames,
-                      const std::set<unsigned long>& arrivals) {
+ScreenFigures figures(const std::vector<const bench::FrameLine*>& frames) {
     ScreenFigures s;
     s.frames = frames.size();
     std::vector<double> totals;
@@ -241,7 +247,8 @@ ScreenFigures figures(const std::vector<const bench::FrameLine*>& frames,
         totals.push_back(f->totalMs());
         if (f->totalMs() > kBudgetMs) ++s.overBudget;
         if (f->totalMs() > s.slowest.totalMs()) s.slowest = *f;
-        if (f->drawMs > s.busiest.drawMs && !arrivals.count(f->frame)) s.busiest = *f;
+        bench::FrameLine& kind = f->uploads ? s.uploading : s.busiest;
+        if (f->drawMs > kind.drawMs) kind = *f;
     }
     s.p50 = bench::percentile(totals, 0.5);
     s.p99 = bench::percentile(totals, 0.99);
@@ -251,14 +258,12 @@ ScreenFigures figures(const std::vector<const bench::FrameLine*>& frames,
 void summarise(Chain& chain) {
     std::map<std::string, std::vector<const bench::FrameLine*>, std::less<>> byScreen;
     std::vector<const bench::FrameLine*> all;
-    std::set<unsigned long> arrivals;
     for (const bench::FrameLine& f : chain.frames) {
-        if (all.empty() || all.back()->screen != f.screen) arrivals.insert({f.frame, f.frame + 1});
         byScreen[f.screen].push_back(&f);
         all.push_back(&f);
     }
-    for (const auto& [name, frames] : byScreen) chain.screens[name] = figures(frames, arrivals);
-    chain.whole = figures(all, arrivals);
+    for (const auto& [name, frames] : byScreen) chain.screens[name] = figures(frames);
+    chain.whole = figures(all);
 }
 
 Chain playChain(int patient) {
@@ -301,6 +306,7 @@ void report(benchmark::State& state, const Chain& chain, const ScreenFigures& s)
     state.counters["max_ms"] = s.slowest.totalMs();
     state.counters["over_16.7"] = double(s.overBudget);
     state.counters["busiest_ms"] = s.busiest.drawMs;
+    state.counters["uploading_ms"] = s.uploading.drawMs;
     state.counters["covered_Mpx"] = s.busiest.pixels * 1e-6;
     state.counters["bare_ms"] = chain.bareMs(s.busiest);
     state.counters["x_bare"] =
@@ -446,18 +452,22 @@ void printChain(int patient, const Chain& chain) {
         "software renderer, nearest filtering, 640 x 960; budget %.1f ms; bare blending "
         "%.3f ns a pixel, of see-through pixels %.3f\n",
         patient, chain.whole.frames, kChainRuns, kBudgetMs, chain.blendNs, chain.seeThroughNs);
-    std::printf("%-20s %6s %6s %6s %18s %5s | %9s %8s %7s %6s %6s\n", "screen (ms)", "frames",
+    std::printf("%-20s %6s %6s %6s %18s %5s | %9s %8s %7s %6s %6s | %9s\n", "screen (ms)", "frames",
                 "p50", "p99", "slowest (upd+draw)", ">16.7", "busiest", "covered", "bare", "x bare",
-                "x see");
+                "x see", "uploading");
     auto line = [&](std::string_view name, const ScreenFigures& s) {
         char slowest[32];
         std::snprintf(slowest, sizeof slowest, "%.1f (%.1f+%.1f)", s.slowest.totalMs(),
                       s.slowest.updateMs, s.slowest.drawMs);
         double bare = chain.bareMs(s.busiest), see = chain.seeThroughMs(s.busiest);
-        std::printf("%-20.*s %6zu %6.2f %6.2f %18s %5zu | %9.2f %6.2fMp %7.2f %5.1fx %5.1fx\n",
-                    int(name.size()), name.data(), s.frames, s.p50, s.p99, slowest, s.overBudget,
-                    s.busiest.drawMs, s.busiest.pixels * 1e-6, bare,
-                    bare > 0 ? s.busiest.drawMs / bare : 0, see > 0 ? s.busiest.drawMs / see : 0);
+        char uploading[32];
+        std::snprintf(uploading, sizeof uploading, "%.2f (%zu)", s.uploading.drawMs,
+                      s.uploading.uploads);
+        std::printf(
+            "%-20.*s %6zu %6.2f %6.2f %18s %5zu | %9.2f %6.2fMp %7.2f %5.1fx %5.1fx | %9s\n",
+            int(name.size()), name.data(), s.frames, s.p50, s.p99, slowest, s.overBudget,
+            s.busiest.drawMs, s.busiest.pixels * 1e-6, bare, bare > 0 ? s.busiest.drawMs / bare : 0,
+            see > 0 ? s.busiest.drawMs / see : 0, s.uploading.uploads ? uploading : "-");
     };
     for (const ScreenRow& row : kScreens)
         if (auto it = chain.screens.find(row.name); it != chain.screens.end())

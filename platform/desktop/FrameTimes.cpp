@@ -114,6 +114,7 @@ void FrameClock::fillScreen(eng::Color4B color) {
 
 void FrameClock::endFrame() {
     inner_.endFrame();
+    if (countPixels_) drawn_.uploads += inner_.counts().uploads;
     drawn_.seconds +=
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
 }
@@ -159,7 +160,9 @@ void FrameTimes::frame(unsigned long number, std::string_view screen, double upd
     int n = std::snprintf(numbers, sizeof numbers, " %.3f %.3f", updateSeconds * 1e3,
                           drawn.seconds * 1e3);
     std::string line = std::to_string(number) + " " + name + std::string(numbers, std::size_t(n));
-    if (pixels_) line += " " + std::to_string(std::llround(drawn.pixels));
+    if (pixels_)
+        line +=
+            " " + std::to_string(std::llround(drawn.pixels)) + " " + std::to_string(drawn.uploads);
     line += "\n";
     // A file is flushed at the end; a reader on standard output gets each line as it comes.
     bool ok = std::fwrite(line.data(), 1, line.size(), out_) == line.size();

@@ -42,8 +42,9 @@ public:
     void prepare(const eng::Texture& texture) override;
 
     struct Drawn {
-        double seconds = 0;  ///< wall-clock time of the drawing
-        double pixels = 0;   ///< target pixels the quads and fills covered (when counted)
+        double seconds = 0;       ///< wall-clock time of the drawing
+        double pixels = 0;        ///< target pixels the quads and fills covered (when counted)
+        std::size_t uploads = 0;  ///< pictures the renderer uploaded (when counted)
     };
     /// What was drawn since the last take; starts again from nothing.
     Drawn take();
@@ -58,7 +59,7 @@ private:
 };
 
 /// The --frame-times file: one line a frame, "FRAME SCREEN UPDATE_MS DRAW_MS" (and
-/// " PIXELS" when asked), flushed line by line on standard output, at the end in a file.
+/// " PIXELS UPLOADS" when asked), flushed line by line on standard output, at the end in a file.
 class FrameTimes {
 public:
     /// "-" is standard output. nullptr with `error` when the file cannot be opened.

@@ -175,7 +175,8 @@ constexpr std::array kOptions = {
               "a line a frame: frame, screen, update ms, drawing ms ('-': standard output)",
               setFrameTimes},
     OptionRow{"--covered-pixels", "",
-              "with --frame-times: a fifth field, the target pixels the frame's quads cover",
+              "with --frame-times: two more fields, the target pixels the frame's quads cover "
+              "and the pictures it uploads",
               setCoveredPixels},
     OptionRow{"--version", "", "print the version and exit", setVersion},
     OptionRow{"--help", "", "print this help and exit", setHelp},

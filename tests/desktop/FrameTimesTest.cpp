@@ -90,6 +90,23 @@ TEST_F(FrameClockTest, CountsWhatTheFrameDrewAndTimesItWhole) {
     // What is drawn is what the renderer drew.
     EXPECT_EQ(renderer->pixelAt(30, 470) & 0xffffff, 0xffffffu);
     EXPECT_EQ(renderer->pixelAt(100, 470) & 0xffffff, 0u);
+
+    // Pictures uploaded: one prepared ahead, one drawn (twice); none the next frame.
+    eng::RefPtr<eng::Texture> ahead =
+        eng::Texture::createFromPixels(4, 4, std::vector<uint32_t>(16, 0xff0000ffu), "a");
+    eng::RefPtr<eng::Texture> drawnOnce =
+        eng::Texture::createFromPixels(4, 4, std::vector<uint32_t>(16, 0xff00ff00u), "b");
+    eng::DrawQuad textured = quad({100, 100}, {0, 0});
+    textured.texture = drawnOnce.get();
+    textured.source = eng::Rect(0, 0, 4, 4);
+    for (std::size_t expected : {2u, 0u}) {
+        clock.beginFrame();
+        if (expected) clock.prepare(*ahead);
+        clock.drawQuad(textured);
+        clock.drawQuad(textured);
+        clock.endFrame();
+        EXPECT_EQ(clock.take().uploads, expected);
+    }
 }
 
 TEST_F(FrameClockTest, WithoutCountingOnlyTimes) {
@@ -108,7 +125,7 @@ TEST(FrameTimesTest, LinesHoldFrameScreenUpdateDrawingAndPixelsWhenAsked) {
         ASSERT_TRUE(f);
         {
             FrameTimes times(f, false, pixels);
-            times.frame(7, "CureScene", 0.0015, {0.01225, 1234.6});
+            times.frame(7, "CureScene", 0.0015, {0.01225, 1234.6, 2});
             times.frame(8, "", 0, {});
             times.frame(9, "odd name", 2.5e-7, {0.0001, 0});
         }
@@ -116,8 +133,8 @@ TEST(FrameTimesTest, LinesHoldFrameScreenUpdateDrawingAndPixelsWhenAsked) {
         char buffer[256] = {};
         std::string text(buffer, std::fread(buffer, 1, sizeof buffer - 1, f));
         std::fclose(f);
-        EXPECT_EQ(text, pixels ? "7 CureScene 1.500 12.250 1235\n8 - 0.000 0.000 0\n"
-                                 "9 odd_name 0.000 0.100 0\n"
+        EXPECT_EQ(text, pixels ? "7 CureScene 1.500 12.250 1235 2\n8 - 0.000 0.000 0 0\n"
+                                 "9 odd_name 0.000 0.100 0 0\n"
                                : "7 CureScene 1.500 12.250\n8 - 0.000 0.000\n"
                                  "9 odd_name 0.000 0.100\n");
     }

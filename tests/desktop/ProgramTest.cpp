@@ -330,10 +330,11 @@ TEST_F(ProgramTest, FrameTimesGiveALineAFrameNamingItsScreen) {
     const auto undrawn = play({"--covered-pixels"}, "undrawn");
     ASSERT_EQ(undrawn.size(), drawn.size());
     for (std::size_t i = 0; i < undrawn.size(); ++i) {
-        ASSERT_EQ(undrawn[i].size(), 5u) << i;
+        ASSERT_EQ(undrawn[i].size(), 6u) << i;
         EXPECT_EQ(undrawn[i][1], drawn[i][1]);
         EXPECT_EQ(undrawn[i][3], "0.000");
         EXPECT_EQ(undrawn[i][4], "0");
+        EXPECT_EQ(undrawn[i][5], "0");
     }
     EXPECT_EQ(test::readFile(dir.file("undrawn.jsonl")), test::readFile(dir.file("drawn.jsonl")));
 }
