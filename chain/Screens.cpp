@@ -111,6 +111,18 @@ int aheadPatient(ScreenId next) {
     return next == ScreenId::Selection ? 1 : SelectionScene::characterselected;
 }
 
+// What decodes while screen `id` plays: the next screen's pictures, after those of the lice
+// hunt where the cure station pushes it first (the germ blaster's wait through the hunt).
+Files picturesAhead(ScreenId id) {
+    Files files;
+    if (id == ScreenId::Cure && CureScene::huntsLice(SelectionScene::characterselected))
+        files = picturesOf(ScreenId::LiceHunt, SelectionScene::characterselected);
+    const ScreenId next = kScreens[std::size_t(id)].ahead;
+    const Files more = picturesOf(next, aheadPatient(next));
+    files.insert(files.end(), more.begin(), more.end());
+    return files;
+}
+
 }  // namespace
 
 eng::Scene* makeScene(ScreenId id) {
@@ -122,7 +134,7 @@ eng::Scene* makeScene(ScreenId id) {
     eng::TextureCache& cache = eng::TextureCache::get();
     cache.letGoAhead(int(id));
     if (const ScreenId next = kScreens[i].ahead; next != ScreenId::Count)
-        cache.decodeAhead(int(next), picturesOf(next, aheadPatient(next)));
+        cache.decodeAhead(int(next), picturesAhead(id));
     return scene;
 }
 

@@ -216,7 +216,7 @@ void CureScene::taptoolsbutton() {
     toolsbutton->setVisible(false);
     play(sounds::kButtonClick);
     showtools();
-    if (patient() == 2) openlicehunt();
+    if (huntsLice(patient())) openlicehunt();
 }
 
 void CureScene::openlicehunt() {

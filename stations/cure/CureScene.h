@@ -32,6 +32,8 @@ public:
 
     /// A new scene with a new station, kept in `currentscene`.
     static eng::Scene* createScene();
+    /// Whether the station pushes the lice hunt when its tools come out (patient 2's does).
+    static bool huntsLice(int patient) { return patient == 2; }
 
     bool init() override;
     void onEnter() override;

@@ -199,6 +199,10 @@ TEST(Chain, MakingAScreenQueuesTheNextOnesPictures) {
     const std::vector<std::string> selection = picturesOf(ScreenId::Selection, 1);
     EXPECT_EQ(eng::TextureCache::get().aheadCount(), selection.size());
     EXPECT_NE(std::find(selection.begin(), selection.end(), "selection/1.png"), selection.end());
+    // Patient 2's cure station pushes the lice hunt before the germ blaster comes: both.
+    h.run(makeScene(ScreenId::Cure));
+    EXPECT_EQ(eng::TextureCache::get().aheadCount(),
+              picturesOf(ScreenId::LiceHunt, 2).size() + picturesOf(ScreenId::Germs, 2).size());
     SelectionScene::characterselected = 1;
 }
 
