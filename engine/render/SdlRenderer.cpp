@@ -348,6 +348,16 @@ bool meets(const SDL_FRect& a, float w, float h) {
            std::max(a.y, 0.0f) < std::min(a.y + a.h, h);
 }
 
+spans::Box boxOf(const SDL_Rect& r) {
+    return {r.x, r.y, r.w, r.h};
+}
+
+// A copy of `src` onto `at`, inside `clip`, as the renderer's own loops take it.
+spans::Copy copyOf(const SDL_Rect& src, const SDL_Rect& at, const SDL_Rect& clip,
+                   Color4B color = {255, 255, 255, 255}, spans::Mode mode = spans::Mode::Blend) {
+    return {boxOf(src), boxOf(at), boxOf(clip), color.r, color.g, color.b, color.a, mode};
+}
+
 bool contains(const SDL_Rect& outer, const SDL_Rect& inner) {
     return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.w <= outer.x + outer.w &&
            inner.y + inner.h <= outer.y + outer.h;
@@ -736,19 +746,12 @@ bool SdlRenderer::drawTurned(Face& f, Color4B color, const SDL_Rect& src, const 
         SDL_QueryTexture(f.sdl, nullptr, nullptr, &w, &h);
         f.shows = shownPart(source, pitch / 4, w, h);
     }
-    const spans::Copy copy{{src.x, src.y, src.w, src.h},
-                           {at.x, at.y, at.w, at.h},
-                           {clip.x, clip.y, clip.w, clip.h},
-                           color.r,
-                           color.g,
-                           color.b,
-                           color.a,
-                           f.blend == SDL_BLENDMODE_ADD ? spans::Mode::Add : spans::Mode::Blend};
-    const spans::Box shows{f.shows.x, f.shows.y, f.shows.w, f.shows.h};
+    const spans::Copy copy = copyOf(
+        src, at, clip, color, f.blend == SDL_BLENDMODE_ADD ? spans::Mode::Add : spans::Mode::Blend);
     const bool drawn =
         f.shows.w == 0 ||  // nothing shows
-        spans::turn({static_cast<uint32_t*>(surface_->pixels), surface_->pitch / 4}, source,
-                    pitch / 4, spans::Turn{copy, angle, dst.w / 2.0f, dst.h / 2.0f, mirror, shows});
+        spans::turn(surfacePixels(), source, pitch / 4,
+                    spans::Turn{copy, angle, dst.w / 2.0f, dst.h / 2.0f, mirror, boxOf(f.shows)});
     SDL_UnlockTexture(f.sdl);
     return drawn;
 }
@@ -801,12 +804,9 @@ bool SdlRenderer::drawEdgeStretch(Face& f, Color4B color, const SDL_Rect& at, co
     SDL_RenderFlush(renderer_);  // what is queued goes first
     if (SDL_LockTexture(f.sdl, nullptr, &pixels, &pitch) != 0) return false;
     const auto* source = static_cast<const uint32_t*>(pixels);
-    spans::Copy copy{{src.x, src.y, src.w, src.h},
-                     {at.x, at.y, at.w, at.h},
-                     {shown.x, shown.y, shown.w, shown.h}};
+    const spans::Copy copy = copyOf(src, at, shown);
     if (!blended) {
-        spans::stretch({static_cast<uint32_t*>(surface_->pixels), surface_->pitch / 4}, source,
-                       pitch / 4, copy);
+        spans::stretch(surfacePixels(), source, pitch / 4, copy);
     } else {
         blendStretched(source, pitch / 4, copy, shown);
     }
@@ -834,6 +834,10 @@ void SdlRenderer::blendStretched(const uint32_t* source, int pitch, spans::Copy 
     SDL_BlitSurface(part, nullptr, surface_, &to);
     SDL_SetClipRect(surface_, &kept);
     SDL_FreeSurface(part);
+}
+
+spans::Pixels SdlRenderer::surfacePixels() const {
+    return {static_cast<uint32_t*>(surface_->pixels), surface_->pitch / 4};
 }
 
 SDL_Rect SdlRenderer::clipRect() const {
@@ -876,16 +880,8 @@ bool SdlRenderer::drawSpans(Face& f, Color4B color, const SDL_FRect& dst, const 
     void* pixels = nullptr;
     int pitch = 0;
     if (SDL_LockTexture(f.sdl, nullptr, &pixels, &pitch) != 0) return false;
-    spans::Copy copy{{src.x, src.y, src.w, src.h},
-                     {at.x, at.y, at.w, at.h},
-                     {clip.x, clip.y, clip.w, clip.h},
-                     color.r,
-                     color.g,
-                     color.b,
-                     color.a,
-                     mode};
-    spans::draw({static_cast<uint32_t*>(surface_->pixels), surface_->pitch / 4},
-                static_cast<const uint32_t*>(pixels), pitch / 4, copy);
+    const spans::Copy copy = copyOf(src, at, clip, color, mode);
+    spans::draw(surfacePixels(), static_cast<const uint32_t*>(pixels), pitch / 4, copy);
     SDL_UnlockTexture(f.sdl);
     return true;
 }

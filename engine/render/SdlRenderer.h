@@ -131,6 +131,8 @@ private:
                     bool mirror);
     bool drawEdgeStretch(Face& f, Color4B color, const SDL_Rect& at, const SDL_Rect& src);
     void blendStretched(const uint32_t* source, int pitch, spans::Copy copy, const SDL_Rect& shown);
+    /// The offscreen surface's pixels, for the renderer's own loops.
+    spans::Pixels surfacePixels() const;
     /// The target's part the innermost clip leaves (all of it without one), in target pixels.
     SDL_Rect clipRect() const;
     void drawTriangles(const DrawQuad& q, const AffineTransform& m, Face* f, Color4B color);

@@ -964,6 +964,22 @@ protected:
         quads.insert(quads.begin(), quadOf(backdrop.get(), eng::Rect(0, 0, 640, 960)));
         return Frame{std::move(quads), {}};
     }
+    // A quad over the backdrop (inside `clips`): drawn with the shortcuts and without, the
+    // same pixels, `counter` counting it only where the renderer's own loop was to draw it.
+    struct OwnCase {
+        const char* what;
+        eng::DrawQuad quad;
+        std::vector<eng::Rect> clips;
+        bool own;
+    };
+    void expectOwn(const std::vector<OwnCase>& cases, std::size_t SdlRenderer::Counts::*counter) {
+        for (const OwnCase& c : cases) {
+            Frame f{{quadOf(backdrop.get(), eng::Rect(0, 0, 640, 960)), c.quad}, c.clips};
+            EXPECT_EQ(difference(f), 0) << c.what;
+            EXPECT_EQ(with->counts().*counter, c.own ? 1u : 0u) << c.what;
+            EXPECT_EQ(without->counts().*counter, 0u) << c.what;
+        }
+    }
     std::unique_ptr<SdlRenderer> with, without;
     eng::RefPtr<eng::Texture> backdrop;
 };
@@ -1093,115 +1109,106 @@ TEST_F(ShortcutsTest, TheClearIsLeftOutOnlyUnderAnOpaqueCover) {
 TEST_F(ShortcutsTest, TheOwnBlenderDrawsWhatSdlDraws) {
     eng::RefPtr<eng::Texture> b = busy(50, 40), p = puff();
     const eng::Color4B tint{250, 120, 30, 255}, faded{255, 255, 255, 100}, both{90, 200, 240, 77};
-    struct Case {
-        const char* what;
-        eng::DrawQuad quad;
-        std::vector<eng::Rect> clips;
-        bool own;  ///< drawn by the renderer's blender
-    };
-    const Case cases[] = {
-        {"tinted", quadOf(b.get(), eng::Rect(100, 100, 50, 40), tint), {}, true},
-        {"faded", quadOf(b.get(), eng::Rect(100, 100, 50, 40), faded), {}, true},
-        {"stretched", quadOf(b.get(), eng::Rect(100, 100, 173, 61)), {}, true},
-        {"shrunk, tinted and faded",
-         quadOf(b.get(), eng::Rect(100.7f, 100.2f, 31.5f, 17.9f), both),
-         {},
-         true},
-        {"a puff stretched and faded",
-         quadOf(p.get(), eng::Rect(300, 300, 117, 117), both),
-         {},
-         true},
-        {"added",
-         quadOf(b.get(), eng::Rect(100, 100, 50, 40), {255, 255, 255, 255}, eng::Blend::Additive),
-         {},
-         true},
-        {"added, stretched and faded",
-         quadOf(b.get(), eng::Rect(100, 100, 90, 90), both, eng::Blend::Additive),
-         {},
-         true},
-        {"premultiplied and faded",
-         quadOf(b.get(), eng::Rect(100, 100, 70, 40), faded, eng::Blend::PremultipliedAlpha),
-         {},
-         true},
-        {"one-one and tinted",
-         quadOf(b.get(), eng::Rect(100, 100, 70, 40), tint, eng::Blend::One),
-         {},
-         true},
-        {"stretched and faded past the left edge",
-         quadOf(b.get(), eng::Rect(-30.5f, 100, 90, 70), both),
-         {},
-         true},
-        {"past the top edge", quadOf(b.get(), eng::Rect(300, 930, 90, 70), both), {}, true},
-        {"past the right edge, added",
-         quadOf(b.get(), eng::Rect(600, 100, 90, 70), {}, eng::Blend::Additive),
-         {},
-         true},
-        {"faded across a clip",
-         quadOf(b.get(), eng::Rect(100, 100, 50, 40), faded),
-         {eng::Rect(120, 90, 100, 30)},
-         true},
-        {"stretched inside a clip",
-         quadOf(b.get(), eng::Rect(100, 100, 90, 70), both),
-         {eng::Rect(50, 50, 300, 300)},
-         true},
-        // SDL's own cases: its fast loop (which sums otherwise), and its placements.
-        {"plain", quadOf(b.get(), eng::Rect(100, 100, 50, 40)), {}, false},
-        {"stretched past the edge, plain", quadOf(b.get(), eng::Rect(-30, 100, 90, 70)), {}, false},
-        {"stretched across a clip",
-         quadOf(b.get(), eng::Rect(100, 100, 90, 70), both),
-         {eng::Rect(120, 90, 100, 30)},
-         false},
-    };
-    for (const Case& c : cases) {
-        Frame f{{quadOf(backdrop.get(), eng::Rect(0, 0, 640, 960)), c.quad}, c.clips};
-        EXPECT_EQ(difference(f), 0) << c.what;
-        EXPECT_EQ(with->counts().spans, c.own ? 1u : 0u) << c.what;
-        EXPECT_EQ(without->counts().spans, 0u) << c.what;
-    }
+    // own: drawn by the renderer's blender
+    expectOwn(
+        {
+            {"tinted", quadOf(b.get(), eng::Rect(100, 100, 50, 40), tint), {}, true},
+            {"faded", quadOf(b.get(), eng::Rect(100, 100, 50, 40), faded), {}, true},
+            {"stretched", quadOf(b.get(), eng::Rect(100, 100, 173, 61)), {}, true},
+            {"shrunk, tinted and faded",
+             quadOf(b.get(), eng::Rect(100.7f, 100.2f, 31.5f, 17.9f), both),
+             {},
+             true},
+            {"a puff stretched and faded",
+             quadOf(p.get(), eng::Rect(300, 300, 117, 117), both),
+             {},
+             true},
+            {"added",
+             quadOf(b.get(), eng::Rect(100, 100, 50, 40), {255, 255, 255, 255},
+                    eng::Blend::Additive),
+             {},
+             true},
+            {"added, stretched and faded",
+             quadOf(b.get(), eng::Rect(100, 100, 90, 90), both, eng::Blend::Additive),
+             {},
+             true},
+            {"premultiplied and faded",
+             quadOf(b.get(), eng::Rect(100, 100, 70, 40), faded, eng::Blend::PremultipliedAlpha),
+             {},
+             true},
+            {"one-one and tinted",
+             quadOf(b.get(), eng::Rect(100, 100, 70, 40), tint, eng::Blend::One),
+             {},
+             true},
+            {"stretched and faded past the left edge",
+             quadOf(b.get(), eng::Rect(-30.5f, 100, 90, 70), both),
+             {},
+             true},
+            {"past the top edge", quadOf(b.get(), eng::Rect(300, 930, 90, 70), both), {}, true},
+            {"past the right edge, added",
+             quadOf(b.get(), eng::Rect(600, 100, 90, 70), {}, eng::Blend::Additive),
+             {},
+             true},
+            {"faded across a clip",
+             quadOf(b.get(), eng::Rect(100, 100, 50, 40), faded),
+             {eng::Rect(120, 90, 100, 30)},
+             true},
+            {"stretched inside a clip",
+             quadOf(b.get(), eng::Rect(100, 100, 90, 70), both),
+             {eng::Rect(50, 50, 300, 300)},
+             true},
+            // SDL's own cases: its fast loop (which sums otherwise), and its placements.
+            {"plain", quadOf(b.get(), eng::Rect(100, 100, 50, 40)), {}, false},
+            {"stretched past the edge, plain",
+             quadOf(b.get(), eng::Rect(-30, 100, 90, 70)),
+             {},
+             false},
+            {"stretched across a clip",
+             quadOf(b.get(), eng::Rect(100, 100, 90, 70), both),
+             {eng::Rect(120, 90, 100, 30)},
+             false},
+        },
+        &SdlRenderer::Counts::spans);
 }
 
 TEST_F(ShortcutsTest, APlainCopyStretchedPastTheEdgeIsStretchedWhereItShows) {
     eng::RefPtr<eng::Texture> b = busy(50, 40), opaque = busy(64, 96, 255);
-    struct Case {
-        const char* what;
-        eng::DrawQuad quad;
-        std::vector<eng::Rect> clips;
-        bool own;
-    };
-    const Case cases[] = {
-        {"blended, past the left edge", quadOf(b.get(), eng::Rect(-30.5f, 100, 90, 70)), {}, true},
-        {"blended, past the top and right", quadOf(b.get(), eng::Rect(600, 930, 97, 53)), {}, true},
-        {"shrunk past the bottom", quadOf(b.get(), eng::Rect(200, -11.3f, 31, 23)), {}, true},
-        {"opaque, past every edge",
-         quadOf(opaque.get(), eng::Rect(-13, -7.5f, 667, 981)),
-         {},
-         true},
-        {"opaque, a backdrop one pixel over",
-         quadOf(opaque.get(), eng::Rect(0, 0, 641, 960)),
-         {},
-         true},
-        {"blended past the edge, inside a clip",
-         quadOf(b.get(), eng::Rect(-20, 100, 90, 70)),
-         {eng::Rect(10, 90, 40, 50)},
-         true},
-        {"opaque past the edge, across a clip",
-         quadOf(opaque.get(), eng::Rect(-20, 100, 90, 70)),
-         {eng::Rect(0, 120, 30, 20)},
-         true},
-        // SDL's own: modulated (its second step modulates), unstretched, or inside the target.
-        {"faded past the edge",
-         quadOf(opaque.get(), eng::Rect(-20, 100, 90, 70), {255, 255, 255, 200}),
-         {},
-         false},
-        {"unstretched past the edge", quadOf(b.get(), eng::Rect(-20, 100, 50, 40)), {}, false},
-        {"stretched inside", quadOf(opaque.get(), eng::Rect(20, 100, 90, 70)), {}, false},
-    };
-    for (const Case& c : cases) {
-        Frame f{{quadOf(backdrop.get(), eng::Rect(0, 0, 640, 960)), c.quad}, c.clips};
-        EXPECT_EQ(difference(f), 0) << c.what;
-        EXPECT_EQ(with->counts().edgeStretches, c.own ? 1u : 0u) << c.what;
-        EXPECT_EQ(without->counts().edgeStretches, 0u) << c.what;
-    }
+    expectOwn(
+        {
+            {"blended, past the left edge",
+             quadOf(b.get(), eng::Rect(-30.5f, 100, 90, 70)),
+             {},
+             true},
+            {"blended, past the top and right",
+             quadOf(b.get(), eng::Rect(600, 930, 97, 53)),
+             {},
+             true},
+            {"shrunk past the bottom", quadOf(b.get(), eng::Rect(200, -11.3f, 31, 23)), {}, true},
+            {"opaque, past every edge",
+             quadOf(opaque.get(), eng::Rect(-13, -7.5f, 667, 981)),
+             {},
+             true},
+            {"opaque, a backdrop one pixel over",
+             quadOf(opaque.get(), eng::Rect(0, 0, 641, 960)),
+             {},
+             true},
+            {"blended past the edge, inside a clip",
+             quadOf(b.get(), eng::Rect(-20, 100, 90, 70)),
+             {eng::Rect(10, 90, 40, 50)},
+             true},
+            {"opaque past the edge, across a clip",
+             quadOf(opaque.get(), eng::Rect(-20, 100, 90, 70)),
+             {eng::Rect(0, 120, 30, 20)},
+             true},
+            // SDL's own: modulated (its second step modulates), unstretched, or inside the target.
+            {"faded past the edge",
+             quadOf(opaque.get(), eng::Rect(-20, 100, 90, 70), {255, 255, 255, 200}),
+             {},
+             false},
+            {"unstretched past the edge", quadOf(b.get(), eng::Rect(-20, 100, 50, 40)), {}, false},
+            {"stretched inside", quadOf(opaque.get(), eng::Rect(20, 100, 90, 70)), {}, false},
+        },
+        &SdlRenderer::Counts::edgeStretches);
 }
 
 TEST_F(ShortcutsTest, ATurnedCopyIsTurnedAndBlendedAsSdlDoes) {
@@ -1219,68 +1226,64 @@ TEST_F(ShortcutsTest, ATurnedCopyIsTurnedAndBlendedAsSdlDoes) {
     };
     eng::DrawQuad frame = quadOf(b.get(), eng::Rect(100, 100, 20, 30));
     frame.source = eng::Rect(10, 5, 20, 30);
-    struct Case {
-        const char* what;
-        eng::DrawQuad quad;
-        std::vector<eng::Rect> clips;
-        bool own;
-    };
-    const Case cases[] = {
-        {"plain", turned(quadOf(b.get(), eng::Rect(100, 100, 50, 40)), 37), {}, true},
-        {"tinted and faded",
-         turned(quadOf(b.get(), eng::Rect(100, 100, 50, 40), both), -120),
-         {},
-         true},
-        {"stretched", turned(quadOf(b.get(), eng::Rect(100, 100, 173, 61)), 13.7f), {}, true},
-        {"shrunk, off the pixel grid",
-         turned(quadOf(b.get(), eng::Rect(100.7f, 100.2f, 31.5f, 17.9f), tint), 200),
-         {},
-         true},
-        {"mirrored", turned(mirrored(quadOf(b.get(), eng::Rect(100, 100, 50, 40))), 65), {}, true},
-        {"added",
-         turned(quadOf(b.get(), eng::Rect(100, 100, 50, 40), {}, eng::Blend::Additive), 80),
-         {},
-         true},
-        {"premultiplied and faded",
-         turned(quadOf(b.get(), eng::Rect(100, 100, 50, 40), faded, eng::Blend::PremultipliedAlpha),
-                10),
-         {},
-         true},
-        {"one-one and tinted",
-         turned(quadOf(b.get(), eng::Rect(100, 100, 50, 40), tint, eng::Blend::One), 300),
-         {},
-         true},
-        {"a frame of a page", turned(frame, 25), {}, true},
-        {"clear margins, stretched",
-         turned(quadOf(margined.get(), eng::Rect(100, 100, 97, 55)), 21),
-         {},
-         true},
-        {"clear margins, shrunk and mirrored",
-         turned(mirrored(quadOf(margined.get(), eng::Rect(100, 100, 31, 27), faded)), -70),
-         {},
-         true},
-        {"past the left edge",
-         turned(quadOf(b.get(), eng::Rect(-30.5f, 100, 90, 70)), 45),
-         {},
-         true},
-        {"across a clip",
-         turned(quadOf(b.get(), eng::Rect(100, 100, 90, 70), faded), 30),
-         {eng::Rect(120, 90, 100, 30)},
-         true},
-        // SDL's own: a quarter turn, a mirror alone (rows and columns swapped), nothing to draw.
-        {"a quarter turn", turned(quadOf(b.get(), eng::Rect(100, 100, 50, 40)), 90), {}, false},
-        {"mirrored upright", mirrored(quadOf(b.get(), eng::Rect(100, 100, 50, 40))), {}, false},
-        {"under a pixel wide",
-         turned(quadOf(b.get(), eng::Rect(100, 100, 0.8f, 40)), 20),
-         {},
-         false},
-    };
-    for (const Case& c : cases) {
-        Frame f{{quadOf(backdrop.get(), eng::Rect(0, 0, 640, 960)), c.quad}, c.clips};
-        EXPECT_EQ(difference(f), 0) << c.what;
-        EXPECT_EQ(with->counts().turns, c.own ? 1u : 0u) << c.what;
-        EXPECT_EQ(without->counts().turns, 0u) << c.what;
-    }
+    expectOwn(
+        {
+            {"plain", turned(quadOf(b.get(), eng::Rect(100, 100, 50, 40)), 37), {}, true},
+            {"tinted and faded",
+             turned(quadOf(b.get(), eng::Rect(100, 100, 50, 40), both), -120),
+             {},
+             true},
+            {"stretched", turned(quadOf(b.get(), eng::Rect(100, 100, 173, 61)), 13.7f), {}, true},
+            {"shrunk, off the pixel grid",
+             turned(quadOf(b.get(), eng::Rect(100.7f, 100.2f, 31.5f, 17.9f), tint), 200),
+             {},
+             true},
+            {"mirrored",
+             turned(mirrored(quadOf(b.get(), eng::Rect(100, 100, 50, 40))), 65),
+             {},
+             true},
+            {"added",
+             turned(quadOf(b.get(), eng::Rect(100, 100, 50, 40), {}, eng::Blend::Additive), 80),
+             {},
+             true},
+            {"premultiplied and faded",
+             turned(quadOf(b.get(), eng::Rect(100, 100, 50, 40), faded,
+                           eng::Blend::PremultipliedAlpha),
+                    10),
+             {},
+             true},
+            {"one-one and tinted",
+             turned(quadOf(b.get(), eng::Rect(100, 100, 50, 40), tint, eng::Blend::One), 300),
+             {},
+             true},
+            {"a frame of a page", turned(frame, 25), {}, true},
+            {"clear margins, stretched",
+             turned(quadOf(margined.get(), eng::Rect(100, 100, 97, 55)), 21),
+             {},
+             true},
+            {"clear margins, shrunk and mirrored",
+             turned(mirrored(quadOf(margined.get(), eng::Rect(100, 100, 31, 27), faded)), -70),
+             {},
+             true},
+            {"past the left edge",
+             turned(quadOf(b.get(), eng::Rect(-30.5f, 100, 90, 70)), 45),
+             {},
+             true},
+            {"across a clip",
+             turned(quadOf(b.get(), eng::Rect(100, 100, 90, 70), faded), 30),
+             {eng::Rect(120, 90, 100, 30)},
+             true},
+            // SDL's own: a quarter turn, a mirror alone (rows and columns swapped), nothing to
+            // draw.
+            {"a quarter turn", turned(quadOf(b.get(), eng::Rect(100, 100, 50, 40)), 90), {}, false},
+            {"mirrored upright", mirrored(quadOf(b.get(), eng::Rect(100, 100, 50, 40))), {}, false},
+            {"under a pixel wide",
+             turned(quadOf(b.get(), eng::Rect(100, 100, 0.8f, 40)), 20),
+             {},
+             false},
+        },
+        &SdlRenderer::Counts::turns);
+
     // Any size, place, turn, mirror and colour: rounding shows as soon as it differs.
     std::srand(7);
     auto any = [](int n) { return float(std::rand() % n); };
