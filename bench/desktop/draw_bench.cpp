@@ -484,7 +484,9 @@ class DrawReporter : public bench::SummaryReporter {
                 std::printf("\n");
             }
         }
-        std::printf("\ntargets: p99 <= 12 ms, max <= 16.7 ms, busiest <= 1.5 x bare\n");
+        std::printf(
+            "\ntargets: p99 <= 12 ms, max <= 16.7 ms; the busiest frame against the blend of "
+            "see-through pixels: game_bench\n");
     }
 };
 

@@ -292,8 +292,8 @@ struct Steps {
 Steps stepsWithin(int at, int step, int lo, int hi) {
     const int64_t a = int64_t(lo) << 16, b = (int64_t(hi) << 16) - 1;
     if (step == 0) return at >= a && at <= b ? Steps{0, std::numeric_limits<int>::max()} : Steps{};
-    // The steps before the range and after it, each a run from one end; found by a division
-    // in doubles, then made exact (a frame makes thousands of these: no integer division).
+    // The steps inside are one run: its ends come from a division in doubles, then exact by
+    // stepping (a frame finds thousands of these; an integer division each would show).
     const int64_t enter = step > 0 ? a : b, leave = step > 0 ? b : a;
     auto before = [&](int64_t i) {
         const int64_t p = at + i * step;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "engine/base/Ref.h"
 #include "engine/director/Director.h"
 #include "engine/render/SdlRenderer.h"
 #include "engine/resources/Texture.h"
@@ -55,6 +56,10 @@ protected:
         // Half the design's size either way: a design point is half a pixel across.
         renderer = eng::SdlRenderer::offscreen(320, 480, error);
         ASSERT_TRUE(renderer) << error;
+    }
+    void TearDown() override {
+        renderer.reset();
+        eng::ReleasePool::drain();  // the pictures a test made
     }
     eng::DrawQuad quad(eng::Size size, eng::Vec2 at, uint8_t alpha = 255) {
         eng::DrawQuad q;
