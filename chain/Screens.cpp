@@ -44,7 +44,7 @@ struct ScreenRow {
     ScreenId id;
     eng::Scene* (*make)();
     /// The screen the chain goes on to from this one, whose pictures decode ahead while this
-    /// one plays; Count for none (the consent screen's menu is made with it).
+    /// one plays (see picturesAhead); Count for none.
     ScreenId ahead;
     /// The pictures the screen's own rows load, for `patient` (0: either).
     void (*pictures)(int patient, Files& files);
@@ -68,7 +68,7 @@ eng::Scene* consentThenMenu() {
 constexpr std::array<ScreenRow, std::size_t(ScreenId::Count)> kScreens{{
     // Launch's consent screen: account tag 1, leading to a main menu built (and set up) now.
     {ScreenId::GDPR,           [] { return consentThenMenu(); },
-     ScreenId::Count, picturesIn<consent::kPopup>},
+     ScreenId::Selection, picturesIn<consent::kPopup>},
     {ScreenId::MainMenu,       [] { return MainMenuScene::createScene(); },       ScreenId::Selection,      picturesIn<mainmenu::kParts>},
     {ScreenId::Selection,      [] { return SelectionScene::createScene(); },      ScreenId::Cure,           picturesIn<selection::kParts>},
     // Patient 2's lice hunt comes between two visits of the cure station: the germ blaster
@@ -111,12 +111,16 @@ int aheadPatient(ScreenId next) {
     return next == ScreenId::Selection ? 1 : SelectionScene::characterselected;
 }
 
-// What decodes while screen `id` plays: the next screen's pictures, after those of the lice
-// hunt where the cure station pushes it first (the germ blaster's wait through the hunt).
+// What decodes and uploads while screen `id` plays: the next screen's pictures, after those
+// of a screen shown before it that the table's order does not make: the menu the consent
+// screen is made with (decoded already, to upload), the lice hunt the cure station pushes
+// for patient 2 (the germ blaster waits through it).
 Files picturesAhead(ScreenId id) {
     Files files;
-    if (id == ScreenId::Cure && CureScene::huntsLice(SelectionScene::characterselected))
-        files = picturesOf(ScreenId::LiceHunt, SelectionScene::characterselected);
+    const int patient = SelectionScene::characterselected;
+    if (id == ScreenId::GDPR) files = picturesOf(ScreenId::MainMenu, patient);
+    if (id == ScreenId::Cure && CureScene::huntsLice(patient))
+        files = picturesOf(ScreenId::LiceHunt, patient);
     const ScreenId next = kScreens[std::size_t(id)].ahead;
     const Files more = picturesOf(next, aheadPatient(next));
     files.insert(files.end(), more.begin(), more.end());

@@ -199,6 +199,10 @@ TEST(Chain, MakingAScreenQueuesTheNextOnesPictures) {
     const std::vector<std::string> selection = picturesOf(ScreenId::Selection, 1);
     EXPECT_EQ(eng::TextureCache::get().aheadCount(), selection.size());
     EXPECT_NE(std::find(selection.begin(), selection.end(), "selection/1.png"), selection.end());
+    // The consent screen's menu is made with it, to upload while it shows; then the selection.
+    h.run(makeScene(ScreenId::GDPR));
+    EXPECT_EQ(eng::TextureCache::get().aheadCount(),
+              picturesOf(ScreenId::MainMenu, 2).size() + selection.size());
     // Patient 2's cure station pushes the lice hunt before the germ blaster comes: both.
     h.run(makeScene(ScreenId::Cure));
     EXPECT_EQ(eng::TextureCache::get().aheadCount(),
