@@ -509,19 +509,24 @@ void SdlRenderer::forget(const Texture* texture) {
 
 namespace {
 
+// Calls use(pixels, pitch in pixels) with a face's pixels read in place (the offscreen
+// renderer's textures are its surfaces); false when the face cannot be locked.
+template <class Use>
+bool readInPlace(SdlRenderer::Face& f, Use&& use) {
+    void* p = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(f.sdl, nullptr, &p, &pitch) != 0) return false;
+    use(static_cast<const uint32_t*>(p), pitch / 4);
+    SDL_UnlockTexture(f.sdl);
+    return true;
+}
+
 // Calls use(pixels, pitch in pixels) with a face's pixels as uploaded: read in place where
 // the renderer's textures allow it, else made again from the texture while it keeps its
 // pixels. False when neither can be had.
 template <class Use>
 bool readPixels(SdlRenderer::Face& f, const Texture& texture, bool inPlace, Use&& use) {
-    if (inPlace) {
-        void* p = nullptr;
-        int pitch = 0;
-        if (SDL_LockTexture(f.sdl, nullptr, &p, &pitch) != 0) return false;
-        use(static_cast<const uint32_t*>(p), pitch / 4);
-        SDL_UnlockTexture(f.sdl);
-        return true;
-    }
+    if (inPlace) return readInPlace(f, use);
     const int w = texture.width(), h = texture.height();
     if (texture.pixels().size() != std::size_t(w) * std::size_t(h)) return false;
     std::vector<uint32_t> argb = toArgb(texture.pixels(), f.kind);
@@ -735,24 +740,20 @@ bool SdlRenderer::drawTurned(Face& f, Color4B color, const SDL_Rect& src, const 
     // SDL's whole-pixel rectangle, cut towards 0, and its centre, from the unrounded one.
     const SDL_Rect at{int(dst.x), int(dst.y), int(dst.w), int(dst.h)};
     if (at.w <= 0 || at.h <= 0 || at.w > kMaxSide || at.h > kMaxSide) return false;
-    const SDL_Rect clip = clipRect();
-    void* pixels = nullptr;
-    int pitch = 0;
+    const spans::Copy copy =
+        copyOf(src, at, clipRect(), color,
+               f.blend == SDL_BLENDMODE_ADD ? spans::Mode::Add : spans::Mode::Blend);
+    bool drawn = false;
     SDL_RenderFlush(renderer_);  // what is queued goes first
-    if (SDL_LockTexture(f.sdl, nullptr, &pixels, &pitch) != 0) return false;
-    const auto* source = static_cast<const uint32_t*>(pixels);
-    if (f.shows.w < 0) {
-        int w = 0, h = 0;
-        SDL_QueryTexture(f.sdl, nullptr, nullptr, &w, &h);
-        f.shows = shownPart(source, pitch / 4, w, h);
-    }
-    const spans::Copy copy = copyOf(
-        src, at, clip, color, f.blend == SDL_BLENDMODE_ADD ? spans::Mode::Add : spans::Mode::Blend);
-    const bool drawn =
-        f.shows.w == 0 ||  // nothing shows
-        spans::turn(surfacePixels(), source, pitch / 4,
-                    spans::Turn{copy, angle, dst.w / 2.0f, dst.h / 2.0f, mirror, boxOf(f.shows)});
-    SDL_UnlockTexture(f.sdl);
+    readInPlace(f, [&](const uint32_t* source, int pitch) {
+        if (f.shows.w < 0) {
+            int w = 0, h = 0;
+            SDL_QueryTexture(f.sdl, nullptr, nullptr, &w, &h);
+            f.shows = shownPart(source, pitch, w, h);
+        }
+        const spans::Turn turn{copy, angle, dst.w / 2.0f, dst.h / 2.0f, mirror, boxOf(f.shows)};
+        drawn = f.shows.w == 0 || spans::turn(surfacePixels(), source, pitch, turn);
+    });
     return drawn;
 }
 
@@ -799,19 +800,14 @@ bool SdlRenderer::drawEdgeStretch(Face& f, Color4B color, const SDL_Rect& at, co
     const SDL_Rect clip = clipRect();
     SDL_Rect shown;
     if (!SDL_IntersectRect(&at, &clip, &shown)) return true;
-    void* pixels = nullptr;
-    int pitch = 0;
-    SDL_RenderFlush(renderer_);  // what is queued goes first
-    if (SDL_LockTexture(f.sdl, nullptr, &pixels, &pitch) != 0) return false;
-    const auto* source = static_cast<const uint32_t*>(pixels);
     const spans::Copy copy = copyOf(src, at, shown);
-    if (!blended) {
-        spans::stretch(surfacePixels(), source, pitch / 4, copy);
-    } else {
-        blendStretched(source, pitch / 4, copy, shown);
-    }
-    SDL_UnlockTexture(f.sdl);
-    return true;
+    SDL_RenderFlush(renderer_);  // what is queued goes first
+    return readInPlace(f, [&](const uint32_t* source, int pitch) {
+        if (blended)
+            blendStretched(source, pitch, copy, shown);
+        else
+            spans::stretch(surfacePixels(), source, pitch, copy);
+    });
 }
 
 // The shown part of a stretched copy, stretched into the buffer and blended by SDL's blit.
@@ -876,14 +872,11 @@ bool SdlRenderer::drawSpans(Face& f, Color4B color, const SDL_FRect& dst, const 
     }
     settleClear();
     if (!meets(dst, float(targetW_), float(targetH_)) || at.w <= 0 || at.h <= 0) return true;
-    SDL_RenderFlush(renderer_);  // what is queued goes first
-    void* pixels = nullptr;
-    int pitch = 0;
-    if (SDL_LockTexture(f.sdl, nullptr, &pixels, &pitch) != 0) return false;
     const spans::Copy copy = copyOf(src, at, clip, color, mode);
-    spans::draw(surfacePixels(), static_cast<const uint32_t*>(pixels), pitch / 4, copy);
-    SDL_UnlockTexture(f.sdl);
-    return true;
+    SDL_RenderFlush(renderer_);  // what is queued goes first
+    return readInPlace(f, [&](const uint32_t* source, int pitch) {
+        spans::draw(surfacePixels(), source, pitch, copy);
+    });
 }
 
 void SdlRenderer::setMods(Face& f, Color4B color) {
