@@ -312,14 +312,14 @@ Steps stepsWithin(int at, int step, int lo, int hi) {
     return s;
 }
 
-// The first and last (excluded) of the `n` table entries that fall within [lo, hi); the
-// table runs up or down.
-template <class Entry>
-Steps entriesWithin(const std::vector<Entry>& table, int n, Entry lo, Entry hi) {
-    Steps s{0, n};
+// The first and last (excluded) of a table's entries that fall within [lo, hi); the table
+// runs up or down.
+Steps entriesWithin(const std::vector<int>& table, int lo, int hi) {
     auto outside = [&](int64_t i) {
-        return table[std::size_t(i)] < lo || table[std::size_t(i)] >= hi;
+        const int entry = table[std::size_t(i)];
+        return entry < lo || entry >= hi;
     };
+    Steps s{0, int64_t(table.size())};
     while (s.first < s.last && outside(s.first)) ++s.first;
     while (s.last > s.first && outside(s.last - 1)) --s.last;
     return s;
@@ -347,8 +347,8 @@ bool turn(Pixels target, const uint32_t* source, int sourcePitch, const Turn& t)
         cols[std::size_t(x)] = c.source.x + sample(t.mirror ? w - 1 - x : x, c.source.w, w);
     for (int y = 0; y < h; ++y) rows[std::size_t(y)] = c.source.y + sample(y, c.source.h, h);
     const Box shows = t.shows.w > 0 && t.shows.h > 0 ? t.shows : c.source;
-    const Steps across = entriesWithin(cols, w, shows.x, shows.x + shows.w);
-    const Steps down = entriesWithin(rows, h, shows.y, shows.y + shows.h);
+    const Steps across = entriesWithin(cols, shows.x, shows.x + shows.w);
+    const Steps down = entriesWithin(rows, shows.y, shows.y + shows.h);
     if (across.first >= across.last || down.first >= down.last) return true;
     for (int ty = y0; ty < y1; ++ty) {
         // The source position of the box row's first pixel, as SDL finds it, then stepped.
