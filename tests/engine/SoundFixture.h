@@ -13,6 +13,7 @@
 
 #include "engine/base/Files.h"
 #include "engine/base/Log.h"
+#include "tools/assetgen/Wav.h"
 
 namespace plumbrix_test {
 
@@ -27,28 +28,12 @@ inline constexpr int kWavRate = 22050;
 
 /// A mono 16-bit PCM WAV file holding a sine tone.
 inline std::string wavBytes(const Tone& tone) {
-    auto putLe = [](std::string& out, uint32_t value, int bytes) {
-        for (int i = 0; i < bytes; ++i) out += static_cast<char>((value >> (8 * i)) & 0xff);
-    };
-    auto samples = static_cast<uint32_t>(tone.seconds * kWavRate);
-    std::string out = "RIFF";
-    putLe(out, 36 + samples * 2, 4);
-    out += "WAVEfmt ";
-    putLe(out, 16, 4);
-    putLe(out, 1, 2);  // PCM
-    putLe(out, 1, 2);  // mono
-    putLe(out, kWavRate, 4);
-    putLe(out, kWavRate * 2, 4);
-    putLe(out, 2, 2);
-    putLe(out, 16, 2);
-    out += "data";
-    putLe(out, samples * 2, 4);
     constexpr double kPi = 3.14159265358979323846;
-    for (uint32_t i = 0; i < samples; ++i) {
-        double v = tone.amplitude * std::sin(2 * kPi * tone.hertz * i / kWavRate);
-        putLe(out, static_cast<uint16_t>(static_cast<int16_t>(std::lround(v * 32767))), 2);
-    }
-    return out;
+    std::vector<int16_t> samples(static_cast<std::size_t>(tone.seconds * kWavRate));
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        samples[i] = static_cast<int16_t>(std::lround(
+            tone.amplitude * std::sin(2 * kPi * tone.hertz * double(i) / kWavRate) * 32767));
+    return assetgen::wavBytes(samples, kWavRate);
 }
 
 /// A pack folder of its own as the asset root, the files reported missing and the log lines.

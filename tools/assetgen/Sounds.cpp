@@ -9,6 +9,8 @@
 #include <fstream>
 #include <numbers>
 
+#include "tools/assetgen/Wav.h"
+
 extern char** environ;
 
 namespace assetgen {
@@ -188,10 +190,6 @@ bool effect(const Entry& e, std::vector<double>& s) {
     return true;
 }
 
-void putLe(std::ofstream& out, uint32_t v, int bytes) {
-    for (int i = 0; i < bytes; ++i) out.put(static_cast<char>((v >> (8 * i)) & 0xff));
-}
-
 }  // namespace
 
 bool synthesise(const Entry& e, std::vector<int16_t>& samples, std::string& error) {
@@ -219,20 +217,8 @@ bool writeWav(const std::string& path, const std::vector<int16_t>& samples, std:
         error = path + ": cannot be written";
         return false;
     }
-    const uint32_t data = uint32_t(samples.size() * 2);
-    out.write("RIFF", 4);
-    putLe(out, 36 + data, 4);
-    out.write("WAVEfmt ", 8);
-    putLe(out, 16, 4);
-    putLe(out, 1, 2);  // PCM
-    putLe(out, 1, 2);  // mono
-    putLe(out, kSampleRate, 4);
-    putLe(out, kSampleRate * 2, 4);
-    putLe(out, 2, 2);
-    putLe(out, 16, 2);
-    out.write("data", 4);
-    putLe(out, data, 4);
-    for (int16_t v : samples) putLe(out, uint32_t(uint16_t(v)), 2);
+    const std::string bytes = wavBytes(samples, kSampleRate);
+    out.write(bytes.data(), std::streamsize(bytes.size()));
     if (!out) error = path + ": write failed";
     return bool(out);
 }
